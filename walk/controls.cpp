@@ -1,0 +1,40 @@
+#include "walk/controls.h"
+
+namespace wendaro {
+
+ListIndex ListBox::count() const
+{
+    return static_cast<ListIndex>(entry_count());
+}
+
+std::string ListBox::entry_at(ListIndex index) const
+{
+    return entry_text(checked_index(index));
+}
+
+void ListBox::append(std::string_view text)
+{
+    if (entry_count() >= max_entries) throw ControlError("list: it holds 32767 entries, the most it can");
+    append_entry(text);
+}
+
+void ListBox::select(ListIndex index)
+{
+    select_entry(checked_index(index));
+    raise();
+}
+
+std::size_t ListBox::checked_index(ListIndex index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= entry_count())
+        throw ControlError("list: no entry at index " + std::to_string(index));
+    return static_cast<std::size_t>(index);
+}
+
+void TextBox::set_text(std::string_view text)
+{
+    replace_text(text);
+    raise();
+}
+
+} // namespace wendaro
