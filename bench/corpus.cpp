@@ -110,4 +110,17 @@ std::string unclosed_anchor(std::size_t size)
     return text;
 }
 
+std::string text_without_links(std::size_t size)
+{
+    std::string text;
+    text.reserve(size + 256);
+    Sequence sequence;
+    while (text.size() < size) {
+        text += "<p>";
+        append_prose(text, sequence, 200);
+        text += "</p>\n";
+    }
+    return text;
+}
+
 } // namespace wendaro::bench

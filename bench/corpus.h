@@ -24,4 +24,7 @@ std::string back_to_back_anchors(std::size_t count);
 // without a single '>'.
 std::string unclosed_anchor(std::size_t size);
 
+// Paragraphs of text and markup without a single anchor.
+std::string text_without_links(std::size_t size);
+
 } // namespace wendaro::bench
