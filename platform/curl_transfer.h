@@ -1,0 +1,51 @@
+// The transfer adapter: one synchronous fetch of a page's body as text.
+#pragma once
+
+#include "walk/platform.h"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace wendaro {
+
+class TransferError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The window's defaults for `Inet1` plus the limits we keep on untrusted pages.
+struct TransferSettings {
+    std::chrono::milliseconds request_timeout = std::chrono::seconds(60);
+    std::chrono::milliseconds connect_timeout = std::chrono::seconds(15);
+    std::size_t body_limit = std::size_t{32} << 20;
+    long redirect_limit = 10;
+};
+
+// libcurl's easy interface over one handle kept for the life of the control,
+// so that a fetch can reuse the connection of the one before.
+class CurlTransfer final : public Transfer {
+public:
+    explicit CurlTransfer(TransferSettings settings = {});
+    ~CurlTransfer() override;
+    CurlTransfer(const CurlTransfer&) = delete;
+    CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+    std::string OpenURL(std::string_view address) override;
+
+private:
+    struct Handle;
+    static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
+    std::string failure_message(int code, std::string_view address) const;
+    std::string take_body(std::string_view address);
+
+    TransferSettings m_settings;
+    std::unique_ptr<Handle> m_handle;
+    std::string m_body;
+    bool m_over_limit = false;
+};
+
+} // namespace wendaro
