@@ -103,7 +103,7 @@ std::string CurlTransfer::OpenURL(std::string_view address)
         throw TransferError("transfer: the body of " + url + " is larger than " +
                             std::to_string(m_settings.body_limit) + " bytes");
     if (code != CURLE_OK) throw TransferError(failure_message(code, url));
-    return take_body(url, download.body);
+    return body_text(url, download.body);
 }
 
 std::string CurlTransfer::failure_message(int code, std::string_view address) const
@@ -115,7 +115,7 @@ std::string CurlTransfer::failure_message(int code, std::string_view address) co
 }
 
 // An error status that comes with a page is still a page, as a browser shows it.
-std::string CurlTransfer::take_body(std::string_view address, std::string_view body) const
+std::string CurlTransfer::body_text(std::string_view address, std::string_view body) const
 {
     long status = 0;
     curl_easy_getinfo(m_handle->easy, CURLINFO_RESPONSE_CODE, &status);
