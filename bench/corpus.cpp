@@ -9,8 +9,8 @@ namespace wendaro::bench {
 namespace {
 
 constexpr std::array<std::string_view, 16> words = {
-    "the",    "walk",   "random", "page",  "links", "of",    "and",     "destination",
-    "source", "window", "list",   "a",     "to",    "web",   "history", "journey",
+    "the",    "walk",   "random", "page", "links", "of",  "and",     "destination",
+    "source", "window", "list",   "a",    "to",    "web", "history", "journey",
 };
 
 // A fixed linear congruential sequence: the same text on every run.
@@ -41,16 +41,36 @@ void append_anchor(std::string& out, std::uint32_t n)
 {
     const std::string id = std::to_string(n);
     switch (n % 10) {
-    case 0: out += "<a href=\"http://www.example.test/path/" + id + "\">Home</a>"; break;  // taken
-    case 1: out += "<a href=\"https://secure.example.test/a/b?x=" + id + "&amp;y=2\" class=\"nav\">Go</a>"; break;
-    case 2: out += "<a href=\"/relative/" + id + ".html\">here</a>"; break;                 // relative
-    case 3: out += "<a class=\"ext\" href=\"http://other.test/" + id + "\">x</a>"; break;   // href not first
-    case 4: out += "<A HREF=\"http://upper.test/" + id + "\">UP</A>"; break;               // upper case
-    case 5: out += "<a href='http://single.test/" + id + "'>single</a>"; break;            // single quotes
-    case 6: out += "<a href=\"http://multi.test/" + id + "\"\n   rel=\"nofollow\">m</a>"; break;  // taken
-    case 7: out += "<a href=\"https://example.test/" + id + "\" target=\"_blank\" rel=\"noopener\">t</a>"; break;
-    case 8: out += "<a href=\"http://unclosed.test/" + id + ">u</a>"; break;               // taken, no address
-    default: out += "<a href=\"#section-" + id + "\">top</a>"; break;                      // fragment
+    case 0:
+        out += "<a href=\"http://www.example.test/path/" + id + "\">Home</a>";
+        break; // taken
+    case 1:
+        out += "<a href=\"https://secure.example.test/a/b?x=" + id + "&amp;y=2\" class=\"nav\">Go</a>";
+        break;
+    case 2:
+        out += "<a href=\"/relative/" + id + ".html\">here</a>";
+        break; // relative
+    case 3:
+        out += "<a class=\"ext\" href=\"http://other.test/" + id + "\">x</a>";
+        break; // href not first
+    case 4:
+        out += "<A HREF=\"http://upper.test/" + id + "\">UP</A>";
+        break; // upper case
+    case 5:
+        out += "<a href='http://single.test/" + id + "'>single</a>";
+        break; // single quotes
+    case 6:
+        out += "<a href=\"http://multi.test/" + id + "\"\n   rel=\"nofollow\">m</a>";
+        break; // taken
+    case 7:
+        out += "<a href=\"https://example.test/" + id + "\" target=\"_blank\" rel=\"noopener\">t</a>";
+        break;
+    case 8:
+        out += "<a href=\"http://unclosed.test/" + id + ">u</a>";
+        break; // taken, no address
+    default:
+        out += "<a href=\"#section-" + id + "\">top</a>";
+        break; // fragment
     }
 }
 

@@ -7,6 +7,13 @@
 #include <thread>
 
 namespace wendaro::bench {
+namespace {
+
+// cpp-httplib compresses the types it finds in lower case, with brotli at its
+// slowest quality, which would measure the server. Media types ignore case.
+constexpr const char* identity_type = "Text/html; charset=utf-8";
+
+} // namespace
 
 struct LoopbackServer::Running {
     httplib::Server server;
@@ -23,7 +30,7 @@ LoopbackServer::LoopbackServer(PageMaker make_page) : m_running(std::make_unique
     if (m_running->port < 0) throw std::runtime_error("bench: no free port on 127.0.0.1");
     server.Get(".*", [make_page = std::move(make_page), origin = origin()](const httplib::Request& request,
                                                                            httplib::Response& response) {
-        response.set_content(make_page(origin, request.path), "text/html; charset=utf-8");
+        response.set_content(make_page(origin, request.path), identity_type);
     });
     m_running->thread = std::thread([&server] { server.listen_after_bind(); });
     while (!server.is_running())

@@ -10,13 +10,20 @@ namespace {
 std::string make(Text which)
 {
     switch (which) {
-    case Text::typical_200KiB: return page_of_lines(200 * KiB);
-    case Text::lines_2MiB: return page_of_lines(2 * MiB);
-    case Text::lines_10MiB: return page_of_lines(10 * MiB);
-    case Text::one_line_10MiB: return page_on_one_line(10 * MiB);
-    case Text::back_to_back_50000: return back_to_back_anchors(50'000);
-    case Text::unclosed_1MiB: return unclosed_anchor(1 * MiB);
-    case Text::unclosed_10MiB: return unclosed_anchor(10 * MiB);
+    case Text::typical_200KiB:
+        return page_of_lines(200 * KiB);
+    case Text::lines_2MiB:
+        return page_of_lines(2 * MiB);
+    case Text::lines_10MiB:
+        return page_of_lines(10 * MiB);
+    case Text::one_line_10MiB:
+        return page_on_one_line(10 * MiB);
+    case Text::back_to_back_50000:
+        return back_to_back_anchors(50'000);
+    case Text::unclosed_1MiB:
+        return unclosed_anchor(1 * MiB);
+    case Text::unclosed_10MiB:
+        return unclosed_anchor(10 * MiB);
     }
     return {};
 }

@@ -44,8 +44,7 @@ BENCHMARK_CAPTURE(walk_step, typical_200KiB_lists_empty, Text::typical_200KiB, 0
 BENCHMARK_CAPTURE(walk_step, typical_200KiB_lists_32700, Text::typical_200KiB, lists_near_full)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(walk_step, lines_2MiB_lists_empty, Text::lines_2MiB, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(walk_step, lines_2MiB_lists_32700, Text::lines_2MiB, lists_near_full)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(walk_step, lines_2MiB_lists_32700, Text::lines_2MiB, lists_near_full)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(walk_step, lines_10MiB_lists_empty, Text::lines_10MiB, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(walk_step, lines_10MiB_lists_32700, Text::lines_10MiB, lists_near_full)
     ->Unit(benchmark::kMillisecond);
