@@ -24,8 +24,10 @@ struct LoopbackServer::Running {
 LoopbackServer::LoopbackServer(PageMaker make_page) : m_running(std::make_unique<Running>())
 {
     httplib::Server& server = m_running->server;
-    // Both clients measured keep their connection for all their requests.
+    // Both clients measured keep their connection for all their requests, and
+    // no answer waits on Nagle's algorithm for the client's delayed ACK.
     server.set_keep_alive_max_count(100'000);
+    server.set_tcp_nodelay(true);
     m_running->port = server.bind_to_any_port("127.0.0.1");
     if (m_running->port < 0) throw std::runtime_error("bench: no free port on 127.0.0.1");
     server.Get(".*", [make_page = std::move(make_page), origin = origin()](const httplib::Request& request,
