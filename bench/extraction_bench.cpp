@@ -89,10 +89,11 @@ BENCHMARK_CAPTURE(memchr_scan, back_to_back_50000, Text::back_to_back_50000);
 BENCHMARK_CAPTURE(pcre2_extraction, back_to_back_50000, Text::back_to_back_50000);
 BENCHMARK_CAPTURE(std_regex_extraction, back_to_back_50000, Text::back_to_back_50000);
 
-BENCHMARK_CAPTURE(memchr_scan, unclosed_1MiB, Text::unclosed_1MiB);
-BENCHMARK_CAPTURE(pcre2_extraction, unclosed_1MiB, Text::unclosed_1MiB);
+// Twice, at two sizes: the same speed at both is what linear means.
 BENCHMARK_CAPTURE(memchr_scan, unclosed_10MiB, Text::unclosed_10MiB);
 BENCHMARK_CAPTURE(pcre2_extraction, unclosed_10MiB, Text::unclosed_10MiB);
 BENCHMARK_CAPTURE(std_regex_skipped, unclosed_10MiB, Text::unclosed_10MiB);
+BENCHMARK_CAPTURE(memchr_scan, unclosed_30MiB, Text::unclosed_30MiB);
+BENCHMARK_CAPTURE(pcre2_extraction, unclosed_30MiB, Text::unclosed_30MiB);
 
 } // namespace wendaro::bench

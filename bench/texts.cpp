@@ -20,10 +20,10 @@ std::string make(Text which)
         return page_on_one_line(10 * MiB);
     case Text::back_to_back_50000:
         return back_to_back_anchors(50'000);
-    case Text::unclosed_1MiB:
-        return unclosed_anchor(1 * MiB);
     case Text::unclosed_10MiB:
         return unclosed_anchor(10 * MiB);
+    case Text::unclosed_30MiB:
+        return unclosed_anchor(30 * MiB);
     }
     return {};
 }

@@ -11,8 +11,8 @@ enum class Text {
     lines_10MiB,
     one_line_10MiB,
     back_to_back_50000,
-    unclosed_1MiB,
     unclosed_10MiB,
+    unclosed_30MiB,
 };
 
 const std::string& text_of(Text which);
