@@ -48,12 +48,18 @@ def ratio_text(run, by_name):
     return ""
 
 
+def number_text(value):
+    if isinstance(value, float) and not value.is_integer():
+        return f"{value:.3g}" if abs(value) < 100 else f"{value:,.0f}"
+    return f"{int(value):,}" if isinstance(value, (int, float)) else str(value)
+
+
 def figures_text(run):
     parts = []
     for key, value in run.items():
         if key in STANDARD_KEYS:
             continue
-        parts.append(f"{key}={value:.4g}" if isinstance(value, float) else f"{key}={value}")
+        parts.append(f"{key}={number_text(value)}")
     if run.get("label"):
         parts.append(run["label"])
     return ", ".join(parts)
