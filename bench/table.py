@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints the runs of Google Benchmark's JSON files as one Markdown table.
 
-Throughputs are in decimal MB/s. A run is set beside its reference: the
+Times are per iteration, wall clock and the benchmark thread's CPU;
+throughputs are in decimal MB/s. A run is set beside its reference: the
 extraction beside memchr over the same text, the transfer beside the curl tool.
 """
 import json
@@ -22,12 +23,12 @@ REFERENCES = [
 ]
 
 
-def seconds(run):
-    return run["real_time"] * TIME_UNITS[run["time_unit"]]
+def seconds(run, clock="real_time"):
+    return run[clock] * TIME_UNITS[run["time_unit"]]
 
 
-def time_text(run):
-    value = seconds(run)
+def time_text(run, clock="real_time"):
+    value = seconds(run, clock)
     for unit, scale in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6)):
         if value >= scale:
             return f"{value / scale:.3g} {unit}"
@@ -71,14 +72,16 @@ def main(paths):
         with open(path, encoding="utf-8") as file:
             runs += [run for run in json.load(file)["benchmarks"] if run.get("run_type") != "aggregate"]
     by_name = {run["name"]: run for run in runs}
-    print("| benchmark | time | MB/s | ratio | figures |")
-    print("|---|---:|---:|---|---|")
+    print("| benchmark | time | main thread CPU | MB/s | ratio | figures |")
+    print("|---|---:|---:|---:|---|---|")
     for run in runs:
         if run.get("error_occurred"):
-            print(f"| {run['name']} | | | | {run['error_message']} |")
+            print(f"| {run['name']} | | | | | {run['error_message']} |")
             continue
         speed = f"{run['bytes_per_second'] / 1e6:,.0f}" if "bytes_per_second" in run else ""
-        print(f"| {run['name']} | {time_text(run)} | {speed} | {ratio_text(run, by_name)} | {figures_text(run)} |")
+        cells = [run["name"], time_text(run), time_text(run, "cpu_time"), speed, ratio_text(run, by_name),
+                 figures_text(run)]
+        print("| " + " | ".join(cells) + " |")
 
 
 if __name__ == "__main__":
