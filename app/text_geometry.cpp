@@ -19,10 +19,12 @@ void TextGeometry::measure(const Advances& advances)
     for (char32_t c = 0; c < m_ascii.size(); ++c)
         m_ascii[c] = advances.advance(c);
     m_tab = std::max(advances.tab_width(), 1);
-    m_checkpoints.clear();
-    m_widths.resize(m_buffer.line_count());
+    std::vector<Checkpoint> checkpoints;
+    std::vector<std::int64_t> widths(m_buffer.line_count());
     for (std::size_t line = 0; line < m_buffer.line_count(); ++line)
-        m_widths[line] = measure_line(line, m_checkpoints);
+        widths[line] = measure_line(line, checkpoints);
+    m_checkpoints.swap(checkpoints);
+    m_widths.swap(widths);
     find_widest();
 }
 
