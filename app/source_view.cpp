@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace wendaro {
 
@@ -26,6 +27,8 @@ Glib::RefPtr<Pango::Layout> plain_layout(const Glib::RefPtr<Pango::Context>& con
     layout->set_font_description(font);
     auto attributes = plain_glyphs();
     layout->set_attributes(attributes);
+    // A line separator in the text is drawn, not broken at.
+    layout->set_single_paragraph_mode(true);
     return layout;
 }
 
@@ -152,10 +155,9 @@ SourceView::~SourceView()
 
 void SourceView::connect_input()
 {
-    auto scroll = Gtk::EventControllerScroll::create();
-    scroll->set_flags(Gtk::EventControllerScroll::Flags::BOTH_AXES);
-    scroll->signal_scroll().connect(sigc::mem_fun(*this, &SourceView::on_scroll), false);
-    m_area.add_controller(scroll);
+    m_scroll->set_flags(Gtk::EventControllerScroll::Flags::BOTH_AXES);
+    m_scroll->signal_scroll().connect(sigc::mem_fun(*this, &SourceView::on_scroll), false);
+    m_area.add_controller(m_scroll);
 
     auto keys = Gtk::EventControllerKey::create();
     gtk_event_controller_key_set_im_context(keys->gobj(), m_input_method.get());
@@ -229,9 +231,13 @@ void SourceView::on_resize(int, int)
     update_ranges();
 }
 
+// A wheel's notch scrolls three rows, a touchpad by its pixels; Shift turns
+// the wheel sideways.
 bool SourceView::on_scroll(double dx, double dy)
 {
-    const double step = row_height() * 3;
+    const double step = m_scroll->get_unit() == Gdk::ScrollUnit::WHEEL ? row_height() * 3 : 1;
+    const auto state = m_scroll->get_current_event_state();
+    if ((state & Gdk::ModifierType::SHIFT_MASK) == Gdk::ModifierType::SHIFT_MASK && dx == 0) std::swap(dx, dy);
     m_hadjustment->set_value(m_hadjustment->get_value() + dx * step);
     m_vadjustment->set_value(m_vadjustment->get_value() + dy * step);
     return true;

@@ -99,6 +99,7 @@ private:
     Glib::RefPtr<Gtk::Adjustment> m_vadjustment;
     Gtk::Scrollbar m_hbar;
     Gtk::Scrollbar m_vbar;
+    Glib::RefPtr<Gtk::EventControllerScroll> m_scroll = Gtk::EventControllerScroll::create();
     struct Unref {
         void operator()(gpointer object) const { g_object_unref(object); }
     };

@@ -108,7 +108,11 @@ TEST(TextBuffer, ReplaceKeepsTheIndexOfAFreshAssign)
 // Every ASCII character is 10 units wide, others 25; tabs stop every 80.
 class FixedAdvances : public Advances {
 public:
-    std::int32_t advance(char32_t character) const override { return character < 0x80 ? 10 : 25; }
+    std::int32_t advance(char32_t character) const override
+    {
+        if (character == 'z') return 0;
+        return character < 0x80 ? 10 : 25;
+    }
     std::int32_t tab_width() const override { return 80; }
 };
 
@@ -304,6 +308,26 @@ TEST_F(TextEditorTest, SelectsByShiftMouseWordAndAll)
     EXPECT_EQ(editor.selected_text(), "one");
     editor.select_all();
     EXPECT_EQ(editor.selected_text(), editor.buffer().text());
+}
+
+TEST_F(TextEditorTest, AroundTheCaretStaysInItsLine)
+{
+    editor.set_text("first\n\xC3\xA9\xC3\xA9qrst\r\nlast");
+    editor.move(Motion::Down, false);
+    editor.move(Motion::Right, false);
+    const TextEditor::Range near = editor.around_caret(2);
+    EXPECT_EQ(editor.buffer().text().substr(near.from, near.to - near.from), "\xC3\xA9\xC3\xA9q");
+    const TextEditor::Range whole = editor.around_caret(100);
+    EXPECT_EQ(editor.buffer().text().substr(whole.from, whole.to - whole.from), "\xC3\xA9\xC3\xA9qrst");
+}
+
+TEST_F(TextGeometryTest, SpanOfCharactersWithoutWidthStaysShort)
+{
+    // 'z' stands for a character without width, such as a zero-width space.
+    assign("a" + std::string(1'000'000, 'z') + "a");
+    const TextGeometry::Span span = geometry.span(0, 0, 1000);
+    EXPECT_GT(span.to, span.from);
+    EXPECT_LE(span.to - span.from, 65536u);
 }
 
 } // namespace

@@ -187,12 +187,12 @@ TEST_F(SourceViewTest, IsATextBoxThatAClickFocusesAndTabLeaves)
     g_signal_emit_by_name(testing::controller_of(view.text_area(), GTK_TYPE_GESTURE_CLICK), "pressed", 1, 10000.0,
                           row * 1.5);
     EXPECT_EQ(view.caret(), view.text().size());
-    EXPECT_TRUE(view.text_area().has_focus());
+    EXPECT_TRUE(view.text_area().is_focus());
     EXPECT_EQ(view.text_area().get_accessible_role(), Gtk::Accessible::Role::TEXT_BOX);
     EXPECT_FALSE(press_key(view.text_area(), GDK_KEY_Tab)) << "Tab is left to the focus chain";
     EXPECT_FALSE(press_key(view.text_area(), GDK_KEY_ISO_Left_Tab, shift));
     window.child_focus(Gtk::DirectionType::TAB_FORWARD);
-    EXPECT_TRUE(next.has_focus());
+    EXPECT_TRUE(next.is_focus());
     EXPECT_EQ(view.text(), "first\nsecond line");
     window.unset_child();
     box.remove(view);
@@ -268,6 +268,10 @@ TEST_F(SourceViewTest, ScreenshotOfAOneLinePageScrolledToItsMiddle)
     view.set_text(page);
     const auto h = view.get_hadjustment();
     h->set_value((h->get_upper() - h->get_page_size()) / 2);
+    // A double click in the middle selects a word, so that the picture also shows a selection.
+    g_signal_emit_by_name(testing::controller_of(view.text_area(), GTK_TYPE_GESTURE_CLICK), "pressed", 2,
+                          view.get_width() / 2.0, 10.0);
+    EXPECT_FALSE(view.selected_text().empty());
     wait_for_frame(view);
     const auto texture = render(view);
     std::filesystem::create_directories(WENDARO_TEST_OUTPUT);
