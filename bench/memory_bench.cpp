@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace wendaro::bench {
