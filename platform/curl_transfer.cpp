@@ -1,0 +1,130 @@
+#include "platform/curl_transfer.h"
+
+#include "platform/text_decoding.h"
+
+#include <curl/curl.h>
+
+#include <array>
+
+namespace wendaro {
+namespace {
+
+// libcurl wants its global set-up once per process before the first handle;
+// a function-local static makes that once and thread-safe.
+void init_curl_once()
+{
+    static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (code != CURLE_OK)
+        throw TransferError(std::string("transfer: libcurl does not start: ") + curl_easy_strerror(code));
+}
+
+template <typename Value> void set_option(CURL* easy, CURLoption option, Value value)
+{
+    const CURLcode code = curl_easy_setopt(easy, option, value);
+    if (code != CURLE_OK)
+        throw TransferError(std::string("transfer: libcurl refuses a setting: ") + curl_easy_strerror(code));
+}
+
+// What one fetch has received so far.
+struct Download {
+    std::string body;
+    std::size_t limit = 0;
+    bool over_limit = false;
+};
+
+// Counts the decoded bytes, so that a small compressed answer cannot grow
+// past the limit; returning less than given makes libcurl stop the fetch.
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* target)
+{
+    auto& download = *static_cast<Download*>(target);
+    const std::size_t length = size * count;
+    if (length > download.limit - download.body.size()) {
+        download.over_limit = true;
+        return 0;
+    }
+    download.body.append(data, length);
+    return length;
+}
+
+long milliseconds(std::chrono::milliseconds duration)
+{
+    return static_cast<long>(duration.count());
+}
+
+} // namespace
+
+struct CurlTransfer::Handle {
+    CURL* easy = nullptr;
+    std::array<char, CURL_ERROR_SIZE> error{};
+
+    Handle() : easy(curl_easy_init())
+    {
+        if (easy == nullptr) throw TransferError("transfer: libcurl cannot make a handle");
+    }
+    ~Handle() { curl_easy_cleanup(easy); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+};
+
+CurlTransfer::CurlTransfer(TransferSettings settings) : m_settings(settings)
+{
+    init_curl_once();
+    m_handle = std::make_unique<Handle>();
+    CURL* easy = m_handle->easy;
+    set_option(easy, CURLOPT_ERRORBUFFER, m_handle->error.data());
+    set_option(easy, CURLOPT_WRITEFUNCTION, &on_body);
+    // Time-outs must not raise signals in a program with more than one thread.
+    set_option(easy, CURLOPT_NOSIGNAL, 1L);
+    set_option(easy, CURLOPT_TIMEOUT_MS, milliseconds(m_settings.request_timeout));
+    set_option(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(m_settings.connect_timeout));
+    // Pages come from anywhere: web protocols only, on every hop, and only
+    // servers whose certificates check out.
+    set_option(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    set_option(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set_option(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    set_option(easy, CURLOPT_MAXREDIRS, m_settings.redirect_limit);
+    set_option(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    set_option(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Every encoding this libcurl can decode; the body limit counts decoded bytes.
+    set_option(easy, CURLOPT_ACCEPT_ENCODING, "");
+}
+
+CurlTransfer::~CurlTransfer() = default;
+
+std::string CurlTransfer::OpenURL(std::string_view address)
+{
+    const std::string url(address);
+    Download download{.body = {}, .limit = m_settings.body_limit};
+    m_handle->error.fill('\0');
+    set_option(m_handle->easy, CURLOPT_WRITEDATA, static_cast<void*>(&download));
+    set_option(m_handle->easy, CURLOPT_URL, url.c_str());
+    const CURLcode code = curl_easy_perform(m_handle->easy);
+    if (download.over_limit)
+        throw TransferError("transfer: the body of " + url + " is larger than " +
+                            std::to_string(m_settings.body_limit) + " bytes");
+    if (code != CURLE_OK) throw TransferError(failure_message(code, url));
+    return body_text(url, download.body);
+}
+
+std::string CurlTransfer::failure_message(int code, std::string_view address) const
+{
+    std::string message =
+        "transfer: cannot fetch " + std::string(address) + ": " + curl_easy_strerror(static_cast<CURLcode>(code));
+    if (m_handle->error[0] != '\0') message += std::string(" (") + m_handle->error.data() + ")";
+    return message;
+}
+
+// An error status that comes with a page is still a page, as a browser shows it.
+std::string CurlTransfer::body_text(std::string_view address, std::string_view body) const
+{
+    long status = 0;
+    curl_easy_getinfo(m_handle->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 400 && body.empty())
+        throw TransferError("transfer: " + std::string(address) + " answers HTTP " + std::to_string(status) +
+                            " without a body");
+    const char* content_type = nullptr;
+    curl_easy_getinfo(m_handle->easy, CURLINFO_CONTENT_TYPE, &content_type);
+    return decode_body(body, content_type == nullptr ? "" : content_type);
+}
+
+} // namespace wendaro

@@ -1,0 +1,46 @@
+// The transfer adapter: one synchronous fetch of a page's body as text.
+#pragma once
+
+#include "walk/platform.h"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace wendaro {
+
+class TransferError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The window's defaults for `Inet1` plus the limits we keep on untrusted pages.
+struct TransferSettings {
+    std::chrono::milliseconds request_timeout = std::chrono::seconds(60);
+    std::chrono::milliseconds connect_timeout = std::chrono::seconds(15);
+    std::size_t body_limit = std::size_t{32} << 20;
+    long redirect_limit = 10;
+};
+
+// libcurl's easy interface over one handle kept for the life of the control,
+// so that a fetch can reuse the connection of the one before.
+class CurlTransfer final : public Transfer {
+public:
+    explicit CurlTransfer(TransferSettings settings = {});
+    ~CurlTransfer() override;
+
+    std::string OpenURL(std::string_view address) override;
+
+private:
+    std::string failure_message(int code, std::string_view address) const;
+    std::string body_text(std::string_view address, std::string_view body) const;
+
+    struct Handle;
+    TransferSettings m_settings;
+    std::unique_ptr<Handle> m_handle;
+};
+
+} // namespace wendaro
