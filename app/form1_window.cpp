@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace wendaro {
 namespace {
@@ -45,6 +46,22 @@ bool is_user_input(Gdk::Event::Type type)
     default:
         return false;
     }
+}
+
+Glib::Value<Glib::ustring> accessible_text(const char* text)
+{
+    Glib::Value<Glib::ustring> value;
+    value.init(Glib::Value<Glib::ustring>::value_type());
+    value.set(text);
+    return value;
+}
+
+Glib::Value<bool> accessible_flag(bool flag)
+{
+    Glib::Value<bool> value;
+    value.init(Glib::Value<bool>::value_type());
+    value.set(flag);
+    return value;
 }
 
 } // namespace
@@ -86,6 +103,7 @@ Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random)
 {
     set_title("Form1");
     lay_out();
+    describe_controls();
     m_text2.widget().set_tooltip_text("Play!");
     m_play.signal_clicked().connect(sigc::mem_fun(*this, &Form1Window::on_play_clicked));
     m_browser.on_document_complete([this](std::string_view URL) { m_completions.arrive(URL); });
@@ -130,6 +148,29 @@ void Form1Window::lay_out()
     Gtk::StyleContext::add_provider_for_display(get_display(), provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     m_form_area.set_size_request(pixels(client_width), pixels(client_height));
     set_child(m_form_area);
+}
+
+// What a screen reader says of each control: what it is for, and what kind
+// of control it is where the widget's own kind does not tell.
+void Form1Window::describe_controls()
+{
+    const std::pair<Gtk::Accessible&, const char*> names[] = {
+        {m_text1.accessible(), "Page source"},
+        {m_browser.widget(), "Web page"},
+        {m_text2.accessible(), "Start address"},
+        {m_play, "Play"},
+        {m_frame1, "Wendaro"},
+        {m_list1.accessible(), "Candidate links"},
+        {m_list2.accessible(), "History"},
+        {m_label1.accessible(), "Status"},
+        {m_text3.accessible(), "Address to load"},
+    };
+    for (const auto& [control, name] : names)
+        control.update_property(Gtk::Accessible::Property::LABEL, accessible_text(name));
+    m_text1.accessible().property_accessible_role() = Gtk::Accessible::Role::TEXT_BOX;
+    m_text1.accessible().update_property(Gtk::Accessible::Property::MULTI_LINE, accessible_flag(true));
+    m_label1.accessible().property_accessible_role() = Gtk::Accessible::Role::STATUS;
+    m_frame1.property_accessible_role() = Gtk::Accessible::Role::GROUP;
 }
 
 void Form1Window::on_play_clicked()

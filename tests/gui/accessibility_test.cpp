@@ -1,0 +1,100 @@
+#include "app/form1_window.h"
+#include "gui_test.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace wendaro::testing {
+namespace {
+
+class AccessibilityTest : public ::testing::Test {
+protected:
+    AccessibilityTest()
+    {
+        window->present();
+        EXPECT_TRUE(iterate_until([this] { return window->get_child()->get_width() > 0; }));
+    }
+
+    Gtk::Widget& control(std::string_view name) { return widget_named<Gtk::Widget>(*window, name); }
+
+    // The part of a control that a screen reader presents: its first
+    // descendant of type, the control itself for GTK_TYPE_WIDGET.
+    Gtk::Widget& presented(std::string_view name, GType type)
+    {
+        Gtk::Widget* const part = first_descendant_of_type(control(name), type);
+        if (!part) throw std::runtime_error("test: " + std::string(name) + " holds no such part");
+        return *part;
+    }
+
+    ShortSleeper sleeper;
+    ConstantRandom random{0.5F};
+    std::unique_ptr<Form1Window> window = std::make_unique<Form1Window>(sleeper, random);
+};
+
+std::string label_mismatch(Gtk::Widget& part, const char* label)
+{
+    char* const mismatch =
+        gtk_test_accessible_check_property(GTK_ACCESSIBLE(part.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label);
+    const std::string text = mismatch ? mismatch : "";
+    g_free(mismatch);
+    return text;
+}
+
+TEST_F(AccessibilityTest, EveryControlTellsAScreenReaderWhatItIs)
+{
+    struct Expected {
+        std::string_view control;
+        GType part;
+        const char* label;
+        GtkAccessibleRole role;
+    } controls[] = {
+        {"Text1", GTK_TYPE_DRAWING_AREA, "Page source", GTK_ACCESSIBLE_ROLE_TEXT_BOX},
+        // WebKit's own role: the page inside speaks for itself.
+        {"WebBrowser1", GTK_TYPE_WIDGET, "Web page", GTK_ACCESSIBLE_ROLE_WIDGET},
+        {"Text2", GTK_TYPE_ENTRY, "Start address", GTK_ACCESSIBLE_ROLE_TEXT_BOX},
+        {"Play", GTK_TYPE_BUTTON, "Play", GTK_ACCESSIBLE_ROLE_BUTTON},
+        {"Frame1", GTK_TYPE_WIDGET, "Wendaro", GTK_ACCESSIBLE_ROLE_GROUP},
+        {"List1", GTK_TYPE_LIST_VIEW, "Candidate links", GTK_ACCESSIBLE_ROLE_LIST},
+        {"Label1", GTK_TYPE_LABEL, "Status", GTK_ACCESSIBLE_ROLE_STATUS},
+    };
+    for (const Expected& expected : controls) {
+        SCOPED_TRACE(expected.control);
+        Gtk::Widget& part = presented(expected.control, expected.part);
+        EXPECT_EQ(label_mismatch(part, expected.label), "");
+        EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(part.gobj())), expected.role);
+    }
+}
+
+// GTK binds Tab to the window's "move-focus" forward. Emitted here rather
+// than pressed through the X server: the tests share one display, and a key
+// goes to whichever window has the X focus.
+TEST_F(AccessibilityTest, TabGoesAlongTheTabIndexesOverTheControlsShown)
+{
+    auto focus_in = [this](std::string_view name) {
+        return iterate_until([&] {
+            Gtk::Widget* const focus = window->get_focus();
+            return focus && (focus == &control(name) || focus->is_ancestor(control(name)));
+        });
+    };
+    auto expect_tabs_to = [&](std::initializer_list<std::string_view> order) {
+        for (std::string_view next : order) {
+            SCOPED_TRACE(next);
+            g_signal_emit_by_name(window->gobj(), "move-focus", GTK_DIR_TAB_FORWARD);
+            EXPECT_TRUE(focus_in(next));
+        }
+    };
+    EXPECT_TRUE(focus_in("Text1"));
+    expect_tabs_to({"Text2", "Play", "Text1"});
+    control("List1").set_visible(true);
+    expect_tabs_to({"Text2", "Play", "List1", "Text1"});
+    // Inside the browser pane Tab goes on through the page's links, as in
+    // any browser, so only the way in is looked at.
+    control("WebBrowser1").set_visible(true);
+    expect_tabs_to({"WebBrowser1"});
+}
+
+} // namespace
+} // namespace wendaro::testing
