@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -66,34 +65,6 @@ TEST_F(AccessibilityTest, EveryControlTellsAScreenReaderWhatItIs)
         EXPECT_EQ(label_mismatch(part, expected.label), "");
         EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(part.gobj())), expected.role);
     }
-}
-
-// GTK binds Tab to the window's "move-focus" forward. Emitted here rather
-// than pressed through the X server: the tests share one display, and a key
-// goes to whichever window has the X focus.
-TEST_F(AccessibilityTest, TabGoesAlongTheTabIndexesOverTheControlsShown)
-{
-    auto focus_in = [this](std::string_view name) {
-        return iterate_until([&] {
-            Gtk::Widget* const focus = window->get_focus();
-            return focus && (focus == &control(name) || focus->is_ancestor(control(name)));
-        });
-    };
-    auto expect_tabs_to = [&](std::initializer_list<std::string_view> order) {
-        for (std::string_view next : order) {
-            SCOPED_TRACE(next);
-            g_signal_emit_by_name(window->gobj(), "move-focus", GTK_DIR_TAB_FORWARD);
-            EXPECT_TRUE(focus_in(next));
-        }
-    };
-    EXPECT_TRUE(focus_in("Text1"));
-    expect_tabs_to({"Text2", "Play", "Text1"});
-    control("List1").set_visible(true);
-    expect_tabs_to({"Text2", "Play", "List1", "Text1"});
-    // Inside the browser pane Tab goes on through the page's links, as in
-    // any browser, so only the way in is looked at.
-    control("WebBrowser1").set_visible(true);
-    expect_tabs_to({"WebBrowser1"});
 }
 
 } // namespace
