@@ -132,6 +132,18 @@ void Form1Window::lay_out()
             row->widget, Gdk::Rectangle(pixels(row->left), pixels(row->top), pixels(row->width), pixels(row->height)));
         if (row->font_points > 0) style += font_rule(row->name, row->font_points);
     }
+    set_tab_orders(rows);
+    auto provider = Gtk::CssProvider::create();
+    provider->load_from_data(style);
+    Gtk::StyleContext::add_provider_for_display(get_display(), provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    m_form_area.set_size_request(pixels(client_width), pixels(client_height));
+    set_child(m_form_area);
+}
+
+// Each container's controls by tab index; Tab passes those that are hidden
+// or take no focus.
+void Form1Window::set_tab_orders(const std::vector<Placement>& rows)
+{
     std::vector<const Placement*> by_tab_index;
     for (const Placement& row : rows)
         by_tab_index.push_back(&row);
@@ -143,11 +155,6 @@ void Form1Window::lay_out()
             if (&row->container == area) order.push_back(&row->widget);
         area->set_tab_order(std::move(order));
     }
-    auto provider = Gtk::CssProvider::create();
-    provider->load_from_data(style);
-    Gtk::StyleContext::add_provider_for_display(get_display(), provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    m_form_area.set_size_request(pixels(client_width), pixels(client_height));
-    set_child(m_form_area);
 }
 
 // What a screen reader says of each control: what it is for, and what kind

@@ -73,6 +73,14 @@ protected:
         return order;
     }
 
+    int fetches_of(std::string_view path) const
+    {
+        int fetches = 0;
+        for (const LoopbackSite::Request& request : site.requests())
+            fetches += request.path == path && !request.by_browser ? 1 : 0;
+        return fetches;
+    }
+
     bool resting_on(std::string_view path)
     {
         return caption() == status::redirecting && site.requested(path, true) && !sleeper.pausing;
@@ -301,6 +309,7 @@ TEST_F(RestingWalkTest, AClickOnAListedLinkLoadsItOnceAlsoWhenItIsSelected)
         if (test.loads == "/target") {
             EXPECT_TRUE(iterate_until([&] { return site.requested("/target", false) && resting_on("/endless"); }));
             EXPECT_EQ(selected_row(), 2U);
+            EXPECT_EQ(fetches_of("/target"), 1);
         }
     }
 }
@@ -314,6 +323,8 @@ TEST_F(RestingWalkTest, PlayDuringAWalkStartsAgainFromTheStartAddressKeepingTheL
     ASSERT_GT(after.size(), before.size());
     EXPECT_EQ(Entries(after.begin(), after.begin() + static_cast<long>(before.size())), before);
     EXPECT_EQ(entry_text("Text2"), site.address("/endless"));
+    // The load that Play replaced completes nothing: one step, one fetch.
+    EXPECT_EQ(fetches_of("/restart"), 1);
 }
 
 TEST_F(RestingWalkTest, TabMovesAlongTheTabIndexOverTheShownControls)
