@@ -48,19 +48,12 @@ bool is_user_input(Gdk::Event::Type type)
     }
 }
 
-Glib::Value<Glib::ustring> accessible_text(const char* text)
+// The value of an accessible property, as update_property takes it.
+template <typename T> Glib::Value<T> accessible_value(const T& content)
 {
-    Glib::Value<Glib::ustring> value;
-    value.init(Glib::Value<Glib::ustring>::value_type());
-    value.set(text);
-    return value;
-}
-
-Glib::Value<bool> accessible_flag(bool flag)
-{
-    Glib::Value<bool> value;
-    value.init(Glib::Value<bool>::value_type());
-    value.set(flag);
+    Glib::Value<T> value;
+    value.init(Glib::Value<T>::value_type());
+    value.set(content);
     return value;
 }
 
@@ -173,9 +166,9 @@ void Form1Window::describe_controls()
         {m_text3.accessible(), "Address to load"},
     };
     for (const auto& [control, name] : names)
-        control.update_property(Gtk::Accessible::Property::LABEL, accessible_text(name));
+        control.update_property(Gtk::Accessible::Property::LABEL, accessible_value(Glib::ustring(name)));
     m_text1.accessible().property_accessible_role() = Gtk::Accessible::Role::TEXT_BOX;
-    m_text1.accessible().update_property(Gtk::Accessible::Property::MULTI_LINE, accessible_flag(true));
+    m_text1.accessible().update_property(Gtk::Accessible::Property::MULTI_LINE, accessible_value(true));
     m_label1.accessible().property_accessible_role() = Gtk::Accessible::Role::STATUS;
     m_frame1.property_accessible_role() = Gtk::Accessible::Role::GROUP;
 }

@@ -33,10 +33,10 @@ protected:
     std::unique_ptr<Form1Window> window = std::make_unique<Form1Window>(sleeper, random);
 };
 
-std::string label_mismatch(Gtk::Widget& part, const char* label)
+// Empty when part's property holds value; else what it holds instead.
+template <typename Value> std::string mismatch_of(Gtk::Widget& part, GtkAccessibleProperty property, Value value)
 {
-    char* const mismatch =
-        gtk_test_accessible_check_property(GTK_ACCESSIBLE(part.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label);
+    char* const mismatch = gtk_test_accessible_check_property(GTK_ACCESSIBLE(part.gobj()), property, value);
     const std::string text = mismatch ? mismatch : "";
     g_free(mismatch);
     return text;
@@ -62,9 +62,10 @@ TEST_F(AccessibilityTest, EveryControlTellsAScreenReaderWhatItIs)
     for (const Expected& expected : controls) {
         SCOPED_TRACE(expected.control);
         Gtk::Widget& part = presented(expected.control, expected.part);
-        EXPECT_EQ(label_mismatch(part, expected.label), "");
+        EXPECT_EQ(mismatch_of(part, GTK_ACCESSIBLE_PROPERTY_LABEL, expected.label), "");
         EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(part.gobj())), expected.role);
     }
+    EXPECT_EQ(mismatch_of(presented("Text1", GTK_TYPE_DRAWING_AREA), GTK_ACCESSIBLE_PROPERTY_MULTI_LINE, TRUE), "");
 }
 
 } // namespace
