@@ -138,8 +138,16 @@ TEST_F(Form1WindowTest, OpensAsTheStartUpPicture)
     }
 }
 
-TEST_F(Form1WindowTest, ShowsThePromptTheStartAddressAndTheCaptions)
+TEST_F(Form1WindowTest, ShowsThePromptTheStartAddressAndTheCaptionsAlsoOnceTheBlankPageHasCompleted)
 {
+    auto* const view = WEBKIT_WEB_VIEW(control("WebBrowser1").gobj());
+    ASSERT_TRUE(iterate_until([view] {
+        const char* const uri = webkit_web_view_get_uri(view);
+        return uri && std::string_view(uri) == "about:blank" && !webkit_web_view_is_loading(view);
+    }));
+    iterate_until([] { return false; }, 200ms);
+    EXPECT_FALSE(control("Label1").get_visible());
+    EXPECT_FALSE(control("List1").get_visible());
     EXPECT_EQ(source(), "Please choose URL and click on Play!\r\n");
     EXPECT_EQ(entry_text("Text2"), "http://info.cern.ch");
     EXPECT_EQ(control("Text2").get_tooltip_text(), "Play!");
