@@ -4,7 +4,11 @@
 #include "walk/status_texts.h"
 
 #include <X11/keysym.h>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -138,8 +142,16 @@ TEST_F(Form1WindowTest, OpensAsTheStartUpPicture)
     }
 }
 
-TEST_F(Form1WindowTest, ShowsThePromptTheStartAddressAndTheCaptions)
+TEST_F(Form1WindowTest, ShowsThePromptTheStartAddressAndTheCaptionsAlsoOnceTheBlankPageHasCompleted)
 {
+    auto* const view = WEBKIT_WEB_VIEW(control("WebBrowser1").gobj());
+    ASSERT_TRUE(iterate_until([view] {
+        const char* const uri = webkit_web_view_get_uri(view);
+        return uri && std::string_view(uri) == "about:blank" && !webkit_web_view_is_loading(view);
+    }));
+    iterate_until([] { return false; }, 200ms);
+    EXPECT_FALSE(control("Label1").get_visible());
+    EXPECT_FALSE(control("List1").get_visible());
     EXPECT_EQ(source(), "Please choose URL and click on Play!\r\n");
     EXPECT_EQ(entry_text("Text2"), "http://info.cern.ch");
     EXPECT_EQ(control("Text2").get_tooltip_text(), "Play!");
@@ -250,6 +262,25 @@ TEST_F(Form1WindowTest, GoesOnPastAlertsWindowOpeningAndAttachmentsWritingNothin
         if (!cache || content.find("an attachment") != std::string::npos) written.push_back(entry.path().string());
     }
     EXPECT_EQ(written, Entries{});
+}
+
+TEST_F(Form1WindowTest, ADeadLinkCompletesAndTheWalkGoesOnFromThePageBefore)
+{
+    // Bound but never listening: connecting is refused.
+    const int refusing = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in loopback{};
+    loopback.sin_family = AF_INET;
+    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(refusing, reinterpret_cast<sockaddr*>(&loopback), sizeof loopback), 0);
+    socklen_t length = sizeof loopback;
+    getsockname(refusing, reinterpret_cast<sockaddr*>(&loopback), &length);
+    const std::string dead = "http://127.0.0.1:" + std::to_string(ntohs(loopback.sin_port)) + "/gone";
+    site.page("/before", "<p>page /before</p><a href=\"" + dead + "\">gone</a>");
+    play_from("/before");
+    EXPECT_TRUE(iterate_until([&] { return fetches_of("/before") >= 3; }));
+    EXPECT_EQ(caption(), status::redirecting);
+    EXPECT_EQ(entry_text("Text2"), dead);
+    close(refusing);
 }
 
 // The walk rests while the browser loads a page that never ends: then the
