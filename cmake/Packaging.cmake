@@ -29,4 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://wendaro.org/)
 # dpkg-shlibdeps turns the libraries the executable links into the
 # package's dependencies, so apt pulls them in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The certificates that https fetches are verified against, and the cursive
+# face the window's fonts name.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates, fonts-texgyre")
 include(CPack)
