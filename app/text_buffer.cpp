@@ -88,10 +88,13 @@ TextBuffer::TextBuffer() : m_line_starts{0} {}
 
 void TextBuffer::assign(std::string_view bytes)
 {
-    m_text = make_valid_utf8(bytes);
-    m_line_starts.assign(1, 0);
+    // Fresh storage, so that a short page does not keep the last long one's.
+    std::string valid = make_valid_utf8(bytes);
+    m_text.swap(valid);
+    std::vector<std::size_t> starts{0};
     for (std::size_t offset = 1; offset <= m_text.size(); ++offset)
-        if (starts_line(offset)) m_line_starts.push_back(offset);
+        if (starts_line(offset)) starts.push_back(offset);
+    m_line_starts.swap(starts);
 }
 
 std::size_t TextBuffer::replace(std::size_t from, std::size_t to, std::string_view bytes)

@@ -8,6 +8,9 @@ namespace {
 
 // Bytes between checkpoints: the longest walk that a lookup takes.
 constexpr std::size_t checkpoint_spacing = 512;
+// The most bytes that a span holds: a run of characters without width could
+// otherwise hand a whole line to the layout.
+constexpr std::size_t longest_span = 16384;
 
 } // namespace
 
@@ -19,10 +22,12 @@ void TextGeometry::measure(const Advances& advances)
     for (char32_t c = 0; c < m_ascii.size(); ++c)
         m_ascii[c] = advances.advance(c);
     m_tab = std::max(advances.tab_width(), 1);
-    m_checkpoints.clear();
-    m_widths.resize(m_buffer.line_count());
+    std::vector<Checkpoint> checkpoints;
+    std::vector<std::int64_t> widths(m_buffer.line_count());
     for (std::size_t line = 0; line < m_buffer.line_count(); ++line)
-        m_widths[line] = measure_line(line, m_checkpoints);
+        widths[line] = measure_line(line, checkpoints);
+    m_checkpoints.swap(checkpoints);
+    m_widths.swap(widths);
     find_widest();
 }
 
@@ -78,7 +83,7 @@ TextGeometry::Span TextGeometry::span(std::size_t line, std::int64_t left, std::
     const std::size_t end = m_buffer.line_end(line);
     const std::string_view text = m_buffer.text();
     Span found{end, end, 0};
-    while (pen.offset < end && pen.x < right) {
+    while (pen.offset < end && pen.x < right && (found.from == end || pen.offset - found.from < longest_span)) {
         std::size_t next = pen.offset;
         const std::int64_t next_x = after(decode_utf8(text, next), pen.x);
         if (next_x > left && found.from == end) found = {pen.offset, end, pen.x};

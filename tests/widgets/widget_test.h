@@ -38,4 +38,34 @@ inline void wait_for_frame(Gtk::Widget& widget)
     settle();
 }
 
+// The first controller of `type` on the widget.
+inline GtkEventController* controller_of(Gtk::Widget& widget, GType type)
+{
+    GListModel* controllers = gtk_widget_observe_controllers(widget.gobj());
+    GtkEventController* found = nullptr;
+    for (guint i = 0; found == nullptr && i < g_list_model_get_n_items(controllers); ++i) {
+        auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
+        if (G_TYPE_CHECK_INSTANCE_TYPE(controller, type)) found = controller;
+        g_object_unref(controller);
+    }
+    g_object_unref(controllers);
+    return found;
+}
+
+// A key press as the widget's key controller reports it; true when the widget took it.
+inline bool press_key(Gtk::Widget& widget, guint keyval, GdkModifierType state = GdkModifierType(0))
+{
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(controller_of(widget, GTK_TYPE_EVENT_CONTROLLER_KEY), "key-pressed", keyval, 0u, state,
+                          &handled);
+    return handled == TRUE;
+}
+
+// Text that an input method hands over, as when composed or typed in any script.
+inline void commit_text(Gtk::Widget& widget, const char* text)
+{
+    auto* keys = GTK_EVENT_CONTROLLER_KEY(controller_of(widget, GTK_TYPE_EVENT_CONTROLLER_KEY));
+    g_signal_emit_by_name(gtk_event_controller_key_get_im_context(keys), "commit", text);
+}
+
 } // namespace wendaro::testing
