@@ -1,5 +1,7 @@
 #include "app/text_buffer.h"
 
+#include "walk/utf8.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -7,71 +9,12 @@ namespace wendaro {
 
 namespace {
 
-constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
-
 unsigned char byte_at(std::string_view bytes, std::size_t offset)
 {
     return static_cast<unsigned char>(bytes[offset]);
 }
 
-// The length of the well-formed sequence at `offset`, or 0 with `bad` set to
-// the length of the maximal ill-formed prefix to replace.
-std::size_t sequence_length(std::string_view bytes, std::size_t offset, std::size_t& bad)
-{
-    const unsigned char lead = byte_at(bytes, offset);
-    bad = 1;
-    if (lead >= 0x01 && lead <= 0x7F) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (offset + i >= bytes.size()) return 0;
-        const unsigned char next = byte_at(bytes, offset + i);
-        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
-        bad = i + 1;
-    }
-    return length;
-}
-
 } // namespace
-
-std::string make_valid_utf8(std::string_view bytes)
-{
-    std::string valid;
-    valid.reserve(bytes.size());
-    std::size_t offset = 0;
-    while (offset < bytes.size()) {
-        std::size_t ascii_end = offset;
-        while (ascii_end < bytes.size() && byte_at(bytes, ascii_end) - 1u < 0x7Fu)
-            ++ascii_end;
-        valid.append(bytes.substr(offset, ascii_end - offset));
-        offset = ascii_end;
-        if (offset == bytes.size()) break;
-        std::size_t bad = 0;
-        const std::size_t length = sequence_length(bytes, offset, bad);
-        if (length == 0) {
-            valid.append(replacement_character);
-            offset += bad;
-        } else {
-            valid.append(bytes.substr(offset, length));
-            offset += length;
-        }
-    }
-    return valid;
-}
 
 char32_t decode_utf8(std::string_view text, std::size_t& offset)
 {

@@ -10,11 +10,6 @@
 
 namespace wendaro {
 
-// Bytes that are no UTF-8, and NUL, each become U+FFFD (one for every
-// maximal ill-formed subsequence, as decoders on the web do); the rest is
-// copied unchanged.
-std::string make_valid_utf8(std::string_view bytes);
-
 // The code point that starts at `offset` of valid UTF-8; `offset` moves past it.
 char32_t decode_utf8(std::string_view text, std::size_t& offset);
 

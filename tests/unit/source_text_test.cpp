@@ -1,6 +1,7 @@
 #include "app/text_buffer.h"
 #include "app/text_editor.h"
 #include "app/text_geometry.h"
+#include "walk/utf8.h"
 
 #include <gtest/gtest.h>
 
