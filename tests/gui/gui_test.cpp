@@ -151,25 +151,37 @@ Display* x_display(Gtk::Widget& widget)
     return gdk_x11_display_get_xdisplay(widget.get_display()->gobj());
 }
 
-// Moves the pointer to the middle of widget, in the X server's coordinates.
-void point_at(Gtk::Widget& widget)
+// A point of widget in the X window of its surface.
+struct SurfacePoint {
+    Window surface;
+    int x;
+    int y;
+};
+
+SurfacePoint surface_point(Gtk::Widget& widget, graphene_point_t point)
 {
     GtkNative* const native = gtk_widget_get_native(widget.gobj());
-    graphene_point_t middle =
-        GRAPHENE_POINT_INIT(static_cast<float>(widget.get_width()) / 2, static_cast<float>(widget.get_height()) / 2);
     graphene_point_t in_native;
-    if (!gtk_widget_compute_point(widget.gobj(), GTK_WIDGET(native), &middle, &in_native))
+    if (!gtk_widget_compute_point(widget.gobj(), GTK_WIDGET(native), &point, &in_native))
         throw std::runtime_error("test: the widget is not in its window");
     double surface_x = 0;
     double surface_y = 0;
     gtk_native_get_surface_transform(native, &surface_x, &surface_y);
+    return {gdk_x11_surface_get_xid(gtk_native_get_surface(native)), static_cast<int>(in_native.x + surface_x),
+            static_cast<int>(in_native.y + surface_y)};
+}
+
+// Moves the pointer to the middle of widget, in the X server's coordinates.
+void point_at(Gtk::Widget& widget)
+{
+    const SurfacePoint middle = surface_point(widget, GRAPHENE_POINT_INIT(static_cast<float>(widget.get_width()) / 2,
+                                                                          static_cast<float>(widget.get_height()) / 2));
     Display* const display = x_display(widget);
-    const Window surface = gdk_x11_surface_get_xid(gtk_native_get_surface(native));
     int root_x = 0;
     int root_y = 0;
     Window child = 0;
-    XTranslateCoordinates(display, surface, DefaultRootWindow(display), static_cast<int>(in_native.x + surface_x),
-                          static_cast<int>(in_native.y + surface_y), &root_x, &root_y, &child);
+    XTranslateCoordinates(display, middle.surface, DefaultRootWindow(display), middle.x, middle.y, &root_x, &root_y,
+                          &child);
     XTestFakeMotionEvent(display, -1, root_x, root_y, CurrentTime);
 }
 
@@ -197,20 +209,10 @@ void press_key(Gtk::Widget& widget, unsigned keysym)
 void save_png(Gtk::Widget& widget, const std::filesystem::path& path)
 {
     std::filesystem::create_directories(path.parent_path());
-    GtkNative* const native = gtk_widget_get_native(widget.gobj());
-    graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0);
-    graphene_point_t in_native;
-    if (!gtk_widget_compute_point(widget.gobj(), GTK_WIDGET(native), &origin, &in_native))
-        throw std::runtime_error("test: the widget is not in its window");
-    double surface_x = 0;
-    double surface_y = 0;
-    gtk_native_get_surface_transform(native, &surface_x, &surface_y);
-    Display* const display = x_display(widget);
-    const Window surface = gdk_x11_surface_get_xid(gtk_native_get_surface(native));
+    const SurfacePoint origin = surface_point(widget, GRAPHENE_POINT_INIT(0, 0));
     const int width = widget.get_width();
     const int height = widget.get_height();
-    XImage* const image = XGetImage(display, surface, static_cast<int>(in_native.x + surface_x),
-                                    static_cast<int>(in_native.y + surface_y), static_cast<unsigned>(width),
+    XImage* const image = XGetImage(x_display(widget), origin.surface, origin.x, origin.y, static_cast<unsigned>(width),
                                     static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) throw std::runtime_error("test: no image of the window");
     auto pixbuf = Gdk::Pixbuf::create(Gdk::Colorspace::RGB, false, 8, width, height);
