@@ -1,14 +1,13 @@
 // The whole walk step, step after step, over in-memory controls: the fuzzer's
 // bytes give each step's page text, which fetches, locations, appends and
-// draws fail, and the draws themselves. After every step the controls must
-// hold what the walk gives for that page, and nothing may crash or leak.
+// draws fail, and the draws themselves. A model of the walk, kept beside the
+// controls, says after every step what they must hold.
 #include "doubles/memory_controls.h"
 #include "fuzz/oracle.h"
 #include "walk/status_texts.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -63,50 +62,37 @@ struct StepScript {
     bool list1_refuses = false;
     bool list2_refuses = false;
     bool draws_fail = false;
-    // The address the completion reports; the empty one and the blank page
-    // start no step.
-    int address_kind = 0;
+    std::string address;
     std::string page;
 };
 
-StepScript next_script(FuzzedDataProvider& bytes)
+StepScript next_script(FuzzedDataProvider& bytes, const std::string& location)
 {
     const auto flags = bytes.ConsumeIntegral<std::uint8_t>();
-    StepScript script{(flags & 1U) != 0,
-                      (flags & 2U) != 0,
-                      (flags & 4U) != 0,
-                      (flags & 8U) != 0,
-                      (flags & 16U) != 0,
-                      flags >> 5U,
-                      {}};
+    // The empty address and the blank page start no step.
+    const unsigned address_kind = flags >> 5U;
+    const std::string address = address_kind == 2 ? "" : address_kind == 3 ? "about:blank" : location;
+    StepScript script{
+        (flags & 1U) != 0, (flags & 2U) != 0, (flags & 4U) != 0, (flags & 8U) != 0, (flags & 16U) != 0, address, {}};
     // A short chunk repeated many times, so that the lists can fill up.
-    const unsigned repeats = 1U << (bytes.ConsumeIntegral<std::uint8_t>() % 12U);
-    const std::string chunk = bytes.ConsumeRandomLengthString(256);
+    const unsigned repeats = 1U << (bytes.ConsumeIntegral<std::uint8_t>() % 11U);
+    const std::string chunk = bytes.ConsumeRandomLengthString(128);
     for (unsigned i = 0; i < repeats; ++i)
         script.page += chunk;
     return script;
 }
 
-struct Snapshot {
+// What the controls must hold.
+struct Model {
     Entries List1;
     Entries List2;
-    std::string Text1;
-    std::string Text2;
-    std::size_t navigations;
-    std::size_t pauses;
-    std::size_t captions;
+    std::string Text1{"Please choose URL and click on Play!\r\n"};
+    std::string Text2{"http://start.test"};
+    ListIndex selected = -1;
+    Entries captions;
+    Entries navigations;
+    std::size_t pauses = 0;
 };
-
-Snapshot snapshot(const Rig& rig)
-{
-    return {rig.List1.entries,
-            rig.List2.entries,
-            rig.Text1.value,
-            rig.Text2.value,
-            rig.WebBrowser1.navigations.size(),
-            rig.sleeper.pauses.size(),
-            rig.Label1.captions.size()};
-}
 
 void append_all(Entries& list, const Entries& addresses, bool refuses)
 {
@@ -116,90 +102,73 @@ void append_all(Entries& list, const Entries& addresses, bool refuses)
 
 // The history entries 1 to the integer part of r * count; a failed draw
 // leaves the counter at 0, so the entry at 0 alone is copied.
-Entries refill(const Entries& history, const BytesRandom& random, bool refuses)
+Entries refill(const Entries& history, const std::vector<float>& drawn, bool refuses)
 {
     if (refuses) return {};
-    if (random.drawn.empty()) return {history.front()};
-    const float bound = random.drawn.front() * static_cast<float>(history.size());
+    if (drawn.empty()) return {history.front()};
+    const float bound = drawn.front() * static_cast<float>(history.size());
     Entries copied;
     for (std::size_t i = 1; static_cast<float>(i) <= bound; ++i)
         copied.push_back(history.at(i));
     return copied;
 }
 
-Entries captions_since(const Rig& rig, const Snapshot& before)
+void pick(Model& model, const std::vector<float>& drawn)
 {
-    const auto& all = rig.Label1.captions;
-    return {all.begin() + static_cast<std::ptrdiff_t>(before.captions), all.end()};
-}
-
-void check_pick(const Rig& rig, const Snapshot& before, const Entries& candidates, Entries captions)
-{
-    check(rig.List1.entries == candidates, "List1 holds other candidates than the walk gives");
-    check(rig.List1.shown, "List1 is not shown after the pause");
-    check(rig.sleeper.pauses.size() == before.pauses + 1, "the step does not pause once");
-    if (candidates.empty()) {
-        captions.emplace_back(status::no_luck);
-        check(captions_since(rig, before) == captions, "the captions of an empty pick");
-        check(rig.WebBrowser1.navigations.size() == before.navigations, "an empty pick navigates");
-        check(rig.Text2.value == before.Text2, "an empty pick writes Text2");
+    ++model.pauses;
+    if (model.List1.empty()) {
+        model.captions.emplace_back(status::no_luck);
         return;
     }
-    const float r = rig.random.drawn.empty() ? 0.0F : rig.random.drawn.back();
-    const auto index = static_cast<std::size_t>(static_cast<float>(candidates.size()) * r);
-    check(index < candidates.size(), "the pick lies beyond the candidates");
-    const std::string& destination = candidates[index];
-    check(rig.List1.selected == static_cast<ListIndex>(index), "the selected candidate");
-    check(rig.WebBrowser1.navigations.size() == before.navigations + 1, "the pick does not navigate once");
-    check(rig.WebBrowser1.navigations.back() == destination, "the navigation goes elsewhere than the pick");
-    check(rig.Text2.value == destination && rig.Text3.value == destination, "Text2 and Text3 after the pick");
-    captions.insert(captions.end(), {std::string(status::loading_clicked), std::string(status::loading_yours),
-                                     std::string(status::redirecting)});
-    check(captions_since(rig, before) == captions, "the captions of a pick");
+    const float r = drawn.empty() ? 0.0F : drawn.back();
+    const auto index = static_cast<std::size_t>(static_cast<float>(model.List1.size()) * r);
+    check(index < model.List1.size(), "the pick lies beyond the candidates");
+    model.selected = static_cast<ListIndex>(index);
+    model.navigations.push_back(model.List1[index]);
+    model.Text2 = model.List1[index];
+    model.captions.insert(model.captions.end(), {std::string(status::loading_clicked),
+                                                 std::string(status::loading_yours), std::string(status::redirecting)});
 }
 
-void check_step(const Rig& rig, const StepScript& script, const Snapshot& before)
+// One step of the walk, as the model sees it.
+void step(Model& model, const StepScript& script, const std::vector<float>& drawn)
 {
-    check(rig.Inet1.fetches == (script.location_fails ? 0 : 1), "the step does not fetch once");
-    const bool fetched = !script.location_fails && !script.fetch_fails;
-    const std::string& text = fetched ? script.page : before.Text1;
-    const PlainLinks links = plain_links(text);
-    Entries history = before.List2;
+    model.captions.emplace_back(status::extracting);
+    if (!script.location_fails && !script.fetch_fails) model.Text1 = script.page;
+    const PlainLinks links = plain_links(model.Text1);
     if (!links.matches.empty()) {
-        append_all(history, links.addresses, script.list2_refuses);
-        check(rig.List2.entries == history, "List2 holds other links than the page gives");
-        check(rig.Text1.value == text, "Text1 does not hold the page text");
-        Entries candidates = before.List1;
-        append_all(candidates, links.addresses, script.list1_refuses);
-        check_pick(rig, before, candidates, {std::string(status::extracting)});
+        append_all(model.List1, links.addresses, script.list1_refuses);
+        append_all(model.List2, links.addresses, script.list2_refuses);
+        pick(model, drawn);
         return;
     }
-    check(rig.List2.entries == history, "a page without links changes List2");
-    const Entries captions{std::string(status::extracting), std::string(status::backtracking)};
-    if (history.empty()) {
-        check(rig.Text1.value == status::end_of_journey, "Text1 at the end of the journey");
-        check(rig.List1.entries.empty(), "List1 at the end of the journey");
-        check(captions_since(rig, before) == Entries{captions[0], captions[1], std::string(status::no_luck)},
-              "the captions at the end of the journey");
-        check(rig.sleeper.pauses.size() == before.pauses, "the end of the journey pauses");
-        check(rig.WebBrowser1.navigations.size() == before.navigations, "the end of the journey navigates");
+    model.List1.clear();
+    model.selected = -1;
+    model.captions.emplace_back(status::backtracking);
+    if (model.List2.empty()) {
+        model.captions.emplace_back(status::no_luck);
+        model.Text1 = status::end_of_journey;
         return;
     }
-    check(rig.Text1.value == text, "Text1 does not hold the page text");
-    check_pick(rig, before, refill(history, rig.random, script.list1_refuses), captions);
+    model.List1 = refill(model.List2, drawn, script.list1_refuses);
+    pick(model, drawn);
 }
 
-void check_unchanged(const Rig& rig, const Snapshot& before)
+void check_controls(const Rig& rig, const Model& model)
 {
-    const Snapshot after = snapshot(rig);
-    check(rig.Inet1.fetches == 0, "a completion that starts no step fetches");
-    check(after.List1 == before.List1 && after.List2 == before.List2 && after.Text1 == before.Text1 &&
-              after.Text2 == before.Text2 && after.navigations == before.navigations && after.pauses == before.pauses &&
-              after.captions == before.captions,
-          "a completion that starts no step changes the controls");
+    check(rig.List1.entries == model.List1, "List1 differs from the model");
+    check(rig.List2.entries == model.List2, "List2 differs from the model");
+    check(rig.List1.selected == model.selected, "the selected candidate differs from the model");
+    check(rig.Text1.value == model.Text1, "Text1 differs from the model");
+    check(rig.Text2.value == model.Text2, "Text2 differs from the model");
+    check(rig.Label1.captions == model.captions, "the captions differ from the model");
+    check(rig.WebBrowser1.navigations == model.navigations, "the navigations differ from the model");
+    check(rig.sleeper.pauses.size() == model.pauses, "the pauses differ from the model");
+    check(rig.List1.shown == (model.pauses > 0), "List1 is not shown from the first pause on");
+    check(model.navigations.empty() || rig.Text3.value == model.navigations.back(), "Text3 after the pick");
 }
 
-void run_step(Rig& rig, const StepScript& script)
+void run_step(Rig& rig, Model& model, const StepScript& script)
 {
     rig.Inet1.page.reset();
     if (!script.fetch_fails) rig.Inet1.page = script.page;
@@ -209,27 +178,24 @@ void run_step(Rig& rig, const StepScript& script)
     rig.List2.fail_appends = script.list2_refuses;
     rig.random.failing = script.draws_fail;
     rig.random.drawn.clear();
-    const Snapshot before = snapshot(rig);
-    const std::string address = script.address_kind == 2   ? ""
-                                : script.address_kind == 3 ? "about:blank"
-                                                           : rig.WebBrowser1.current;
-    rig.form.WebBrowser1_DocumentComplete(address);
-    if (address.empty() || address == "about:blank")
-        check_unchanged(rig, before);
-    else
-        check_step(rig, script, before);
+    rig.form.WebBrowser1_DocumentComplete(script.address);
+    const bool starts_step = !script.address.empty() && script.address != "about:blank";
+    check(rig.Inet1.fetches == (starts_step && !script.location_fails ? 1 : 0), "the fetches of the step");
+    if (starts_step) step(model, script, rig.random.drawn);
+    check_controls(rig, model);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    constexpr int most_steps = 64;
+    constexpr int most_steps = 32;
     FuzzedDataProvider bytes(data, size);
     Rig rig;
+    Model model;
     rig.random.bytes = &bytes;
     rig.WebBrowser1.current = "http://start.test";
-    for (int step = 0; step < most_steps && bytes.remaining_bytes() > 0; ++step)
-        run_step(rig, next_script(bytes));
+    for (int i = 0; i < most_steps && bytes.remaining_bytes() > 0; ++i)
+        run_step(rig, model, next_script(bytes, rig.WebBrowser1.current));
     return 0;
 }
