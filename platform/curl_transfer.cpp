@@ -1,5 +1,7 @@
 #include "platform/curl_transfer.h"
 
+#include "platform/text_decoding.h"
+
 #include <curl/curl.h>
 
 #include <array>
@@ -21,6 +23,27 @@ template <typename Value> void set_option(CURL* easy, CURLoption option, Value v
     const CURLcode code = curl_easy_setopt(easy, option, value);
     if (code != CURLE_OK)
         throw TransferError(std::string("transfer: libcurl refuses a setting: ") + curl_easy_strerror(code));
+}
+
+// What one fetch has received so far.
+struct Download {
+    std::string body;
+    std::size_t limit = 0;
+    bool over_limit = false;
+};
+
+// Counts the decoded bytes, so that a small compressed answer cannot grow
+// past the limit; returning less than given makes libcurl stop the fetch.
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* target)
+{
+    auto& download = *static_cast<Download*>(target);
+    const std::size_t length = size * count;
+    if (length > download.limit - download.body.size()) {
+        download.over_limit = true;
+        return 0;
+    }
+    download.body.append(data, length);
+    return length;
 }
 
 long milliseconds(std::chrono::milliseconds duration)
@@ -49,8 +72,7 @@ CurlTransfer::CurlTransfer(TransferSettings settings) : m_settings(settings)
     m_handle = std::make_unique<Handle>();
     CURL* easy = m_handle->easy;
     set_option(easy, CURLOPT_ERRORBUFFER, m_handle->error.data());
-    set_option(easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::on_body);
-    set_option(easy, CURLOPT_WRITEDATA, static_cast<void*>(this));
+    set_option(easy, CURLOPT_WRITEFUNCTION, &on_body);
     // Time-outs must not raise signals in a program with more than one thread.
     set_option(easy, CURLOPT_NOSIGNAL, 1L);
     set_option(easy, CURLOPT_TIMEOUT_MS, milliseconds(m_settings.request_timeout));
@@ -72,16 +94,16 @@ CurlTransfer::~CurlTransfer() = default;
 std::string CurlTransfer::OpenURL(std::string_view address)
 {
     const std::string url(address);
-    m_body.clear();
-    m_over_limit = false;
+    Download download{.body = {}, .limit = m_settings.body_limit};
     m_handle->error.fill('\0');
+    set_option(m_handle->easy, CURLOPT_WRITEDATA, static_cast<void*>(&download));
     set_option(m_handle->easy, CURLOPT_URL, url.c_str());
     const CURLcode code = curl_easy_perform(m_handle->easy);
-    if (m_over_limit)
+    if (download.over_limit)
         throw TransferError("transfer: the body of " + url + " is larger than " +
                             std::to_string(m_settings.body_limit) + " bytes");
     if (code != CURLE_OK) throw TransferError(failure_message(code, url));
-    return take_body(url);
+    return body_text(url, download.body);
 }
 
 std::string CurlTransfer::failure_message(int code, std::string_view address) const
@@ -93,26 +115,16 @@ std::string CurlTransfer::failure_message(int code, std::string_view address) co
 }
 
 // An error status that comes with a page is still a page, as a browser shows it.
-std::string CurlTransfer::take_body(std::string_view address)
+std::string CurlTransfer::body_text(std::string_view address, std::string_view body) const
 {
     long status = 0;
     curl_easy_getinfo(m_handle->easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400 && m_body.empty())
+    if (status >= 400 && body.empty())
         throw TransferError("transfer: " + std::string(address) + " answers HTTP " + std::to_string(status) +
                             " without a body");
-    return std::move(m_body);
-}
-
-std::size_t CurlTransfer::on_body(char* data, std::size_t size, std::size_t count, void* self)
-{
-    auto& transfer = *static_cast<CurlTransfer*>(self);
-    const std::size_t length = size * count;
-    if (length > transfer.m_settings.body_limit - transfer.m_body.size()) {
-        transfer.m_over_limit = true;
-        return 0;
-    }
-    transfer.m_body.append(data, length);
-    return length;
+    const char* content_type = nullptr;
+    curl_easy_getinfo(m_handle->easy, CURLINFO_CONTENT_TYPE, &content_type);
+    return decode_body(body, content_type == nullptr ? "" : content_type);
 }
 
 } // namespace wendaro

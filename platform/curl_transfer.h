@@ -31,21 +31,16 @@ class CurlTransfer final : public Transfer {
 public:
     explicit CurlTransfer(TransferSettings settings = {});
     ~CurlTransfer() override;
-    CurlTransfer(const CurlTransfer&) = delete;
-    CurlTransfer& operator=(const CurlTransfer&) = delete;
 
     std::string OpenURL(std::string_view address) override;
 
 private:
-    struct Handle;
-    static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
     std::string failure_message(int code, std::string_view address) const;
-    std::string take_body(std::string_view address);
+    std::string body_text(std::string_view address, std::string_view body) const;
 
+    struct Handle;
     TransferSettings m_settings;
     std::unique_ptr<Handle> m_handle;
-    std::string m_body;
-    bool m_over_limit = false;
 };
 
 } // namespace wendaro

@@ -1,0 +1,94 @@
+#include "platform/text_decoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace wendaro {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string fffd = "\xEF\xBF\xBD";
+const std::string past_prescan(1100, ' ');
+
+TEST(TextDecodingTest, ChoosesTheEncodingInTheBrowsersOrder)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string content_type;
+        std::string expected;
+    } cases[] = {
+        {"UTF-8 mark, over the header", "\xEF\xBB\xBF\xC3\xA9", "text/html; charset=windows-1251", "\xC3\xA9"},
+        {"UTF-16LE mark, over the header",
+         "\xFF\xFE"s
+         "A\0\xE9\0"s,
+         "text/html; charset=utf-8", "A\xC3\xA9"},
+        {"UTF-16BE mark", "\xFE\xFF\0A\0\xE9"s, "", "A\xC3\xA9"},
+        {"latin1 means windows-1252", "\xE9\x80", "text/html; charset=ISO-8859-1", "\xC3\xA9\xE2\x82\xAC"},
+        {"us-ascii means windows-1252", "\x80", "text/plain;charset=us-ascii", "\xE2\x82\xAC"},
+        {"quoted label with spaces", "\xE9", "text/html; charset=\" LATIN1 \"", "\xC3\xA9"},
+        {"Shift_JIS", "\x82\xA0", "text/html; charset=shift_jis", "\xE3\x81\x82"},
+        {"EUC-KR", "\xB0\xA1", "text/html; charset=euc-kr", "\xEA\xB0\x80"},
+        {"GB2312 means GBK", "\xC4\xE3", "text/html; charset=gb2312", "\xE4\xBD\xA0"},
+        {"Big5", "\xA4\xA4", "text/html; charset=big5", "\xE4\xB8\xAD"},
+        {"ISO-2022-JP", "\x1B$B$\"\x1B(B", "text/html; charset=iso-2022-jp", "\xE3\x81\x82"},
+        {"header over meta", "<meta charset=utf-8>\xC0", "text/html; charset=windows-1251",
+         "<meta charset=utf-8>\xD0\x90"},
+        {"unknown header label falls to meta", "<meta charset=\"iso-8859-2\">\xB1", "text/html; charset=bogus",
+         "<meta charset=\"iso-8859-2\">\xC4\x85"},
+        {"meta http-equiv", "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\">\xC0", "",
+         "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\">\xD0\x90"},
+        {"meta content without http-equiv", "<meta content='text/html; charset=windows-1251'>\xC0", "",
+         "<meta content='text/html; charset=windows-1251'>\xC3\x80"},
+        {"meta in a comment", "<!-- a > b <meta charset=windows-1251> -->\xC0", "",
+         "<!-- a > b <meta charset=windows-1251> -->\xC3\x80"},
+        {"meta in another tag's value", "<a title=\"<meta charset=windows-1251>\">\xC0", "",
+         "<a title=\"<meta charset=windows-1251>\">\xC3\x80"},
+        {"meta past the first 1024 bytes", past_prescan + "<meta charset=windows-1251>\xC0", "",
+         past_prescan + "<meta charset=windows-1251>\xC3\x80"},
+        {"meta naming UTF-16 means UTF-8", "<meta charset=utf-16>\xC3\xA9", "", "<meta charset=utf-16>\xC3\xA9"},
+        {"unknown meta label falls to sniffing", "<meta charset=bogus>\xC3\xA9", "", "<meta charset=bogus>\xC3\xA9"},
+        {"valid UTF-8 without a label", "\xE2\x82\xAC", "text/html", "\xE2\x82\xAC"},
+        {"invalid UTF-8 without a label", "caf\xE9", "", "caf\xC3\xA9"},
+        {"empty body", "", "text/html; charset=utf-8", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode_body(c.body, c.content_type), c.expected);
+    }
+}
+
+TEST(TextDecodingTest, ReplacesWhatDoesNotDecodeAndNul)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string content_type;
+        std::string expected;
+    } cases[] = {
+        {"cut and stray UTF-8 bytes", "a\xE2\x82z\xFF", "text/html; charset=utf-8", "a" + fffd + "z" + fffd},
+        {"UTF-8 surrogate", "\xED\xA0\x80", "text/html; charset=utf8", fffd + fffd + fffd},
+        {"overlong UTF-8", "\xC0\xAF", "text/html; charset=utf-8", fffd + fffd},
+        {"NUL in UTF-8", "a\0b"s, "", "a" + fffd + "b"},
+        {"NUL in windows-1252", "a\0\xE9"s, "text/html; charset=latin1", "a" + fffd + "\xC3\xA9"},
+        {"NUL in UTF-16", "\xFF\xFE\0\0A\0"s, "", fffd + "A"},
+        {"cut Shift_JIS pair", "a\x82", "text/html; charset=sjis", "a" + fffd},
+        {"odd UTF-16 byte",
+         "\xFF\xFE"s
+         "A\0B"s,
+         "", "A" + fffd},
+        {"lone UTF-16 surrogate",
+         "\xFF\xFE\x00\xD8"s
+         "A\0"s,
+         "", fffd + "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode_body(c.body, c.content_type), c.expected);
+    }
+}
+
+} // namespace
+} // namespace wendaro
