@@ -19,6 +19,7 @@ namespace wendaro::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_view_literals;
 using HostileRig = BasicForm1Rig<CurlTransfer, ScriptedRandom>;
 
 TransferSettings shortened()
@@ -44,6 +45,12 @@ struct HostileCase {
     std::function<void(Connection&)> serve;
     std::function<std::optional<Fetched>()> outcome;
 };
+
+// The name alone, in test names and failure messages.
+void PrintTo(const HostileCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 std::optional<Fetched> fails()
 {
@@ -90,7 +97,7 @@ constexpr std::string_view latin_page = "<a href=\"http://127.0.0.1/caf\xe9\">ca
 constexpr std::string_view latin_text = "<a href=\"http://127.0.0.1/caf\u00e9\">caf\u00e9 \u20ac \u00ff</a>";
 constexpr std::string_view bad_utf8_page = "<a href=\"http://127.0.0.1/a\xc3\">\xff\xfe\xed\xa0\x80</a>";
 constexpr std::string_view bad_utf8_text = "<a href=\"http://127.0.0.1/a\ufffd\">\ufffd\ufffd\ufffd\ufffd\ufffd</a>";
-const std::string nul_page("<a href=\"http://127.0.0.1/n\0ul\">\0</a>", 36);
+constexpr std::string_view nul_page = "<a href=\"http://127.0.0.1/n\0ul\">\0</a>"sv;
 constexpr std::string_view nul_text = "<a href=\"http://127.0.0.1/n\ufffdul\">\ufffd</a>";
 constexpr std::string_view utf16_text = "<a href=\"http://127.0.0.1/sixteen\">\u00e9</a>";
 
