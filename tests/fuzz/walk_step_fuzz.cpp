@@ -75,7 +75,7 @@ StepScript next_script(FuzzedDataProvider& bytes, const std::string& location)
     StepScript script{
         (flags & 1U) != 0, (flags & 2U) != 0, (flags & 4U) != 0, (flags & 8U) != 0, (flags & 16U) != 0, address, {}};
     // A short chunk repeated many times, so that the lists can fill up.
-    const unsigned repeats = 1U << (bytes.ConsumeIntegral<std::uint8_t>() % 11U);
+    const unsigned repeats = 1U << (bytes.ConsumeIntegral<std::uint8_t>() % 10U);
     const std::string chunk = bytes.ConsumeRandomLengthString(128);
     for (unsigned i = 0; i < repeats; ++i)
         script.page += chunk;

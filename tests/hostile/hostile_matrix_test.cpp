@@ -3,6 +3,7 @@
 // fetches it must end in time with the controls holding what the walk gives.
 // A fetch that fails leaves the first page in Text1, which is extracted again.
 #include "doubles/memory_controls.h"
+#include "doubles/utf8_check.h"
 #include "hostile/hostile_pages.h"
 #include "hostile/self_signed_server.h"
 #include "platform/curl_transfer.h"
@@ -169,24 +170,6 @@ const HostileCase hostile_cases[] = {
     {"RefusedConnection", Where::refused_port, nullptr, fails},
     {"SelfSignedCertificate", Where::self_signed_server, nullptr, fails},
 };
-
-bool is_valid_utf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x6  ? 2
-                                   : (lead >> 4) == 0xE  ? 3
-                                   : (lead >> 3) == 0x1E ? 4
-                                                         : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        i += length;
-    }
-    return true;
-}
 
 class HostileMatrix : public ::testing::TestWithParam<HostileCase> {
 protected:
