@@ -1,0 +1,49 @@
+// The page-source box's text, free of any toolkit: one buffer of valid UTF-8
+// and the byte offsets where its lines start, so that a position finds its
+// line by binary search however long the text or its lines are.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wendaro {
+
+// Bytes that are no UTF-8, and NUL, each become U+FFFD (one for every
+// maximal ill-formed subsequence, as decoders on the web do); the rest is
+// copied unchanged.
+std::string make_valid_utf8(std::string_view bytes);
+
+// The code point that starts at `offset` of valid UTF-8; `offset` moves past it.
+char32_t decode_utf8(std::string_view text, std::size_t& offset);
+
+// A line break is CR LF, LF or CR; every text has at least one (empty) line.
+class TextBuffer {
+public:
+    TextBuffer();
+
+    void assign(std::string_view bytes);
+    // Replaces the bytes [from, to), which lie on character boundaries;
+    // returns how many bytes went in.
+    std::size_t replace(std::size_t from, std::size_t to, std::string_view bytes);
+
+    const std::string& text() const { return m_text; }
+    std::size_t size() const { return m_text.size(); }
+    std::size_t line_count() const { return m_line_starts.size(); }
+    std::size_t line_start(std::size_t line) const { return m_line_starts[line]; }
+    // Where the line's text ends, before its break.
+    std::size_t line_end(std::size_t line) const;
+    std::size_t line_of(std::size_t offset) const;
+    // The character boundaries next to `offset`; a line break counts as one character.
+    std::size_t next_boundary(std::size_t offset) const;
+    std::size_t previous_boundary(std::size_t offset) const;
+
+private:
+    bool starts_line(std::size_t offset) const;
+
+    std::string m_text;
+    std::vector<std::size_t> m_line_starts;
+};
+
+} // namespace wendaro
