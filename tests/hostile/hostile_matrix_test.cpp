@@ -173,10 +173,11 @@ const HostileCase hostile_cases[] = {
 
 class HostileMatrix : public ::testing::TestWithParam<HostileCase> {
 protected:
-    LoopbackServer server{[this](Connection& c) { route(c); }};
     std::optional<SelfSignedServer> tls;
     std::string hostile;
     HostileRig rig{std::in_place, shortened()};
+    // Last, so that it stops before what its handlers use goes.
+    LoopbackServer server{[this](Connection& c) { route(c); }};
 
     void route(Connection& connection)
     {
