@@ -74,8 +74,8 @@ StepScript next_script(FuzzedDataProvider& bytes, const std::string& location)
     const std::string address = address_kind == 2 ? "" : address_kind == 3 ? "about:blank" : location;
     StepScript script{
         (flags & 1U) != 0, (flags & 2U) != 0, (flags & 4U) != 0, (flags & 8U) != 0, (flags & 16U) != 0, address, {}};
-    // A short chunk repeated many times, so that the lists can fill up.
-    const unsigned repeats = 1U << (bytes.ConsumeIntegral<std::uint8_t>() % 10U);
+    // A short chunk repeated a few times, so that pages hold many links.
+    const unsigned repeats = 1U << (bytes.ConsumeIntegral<std::uint8_t>() % 7U);
     const std::string chunk = bytes.ConsumeRandomLengthString(128);
     for (unsigned i = 0; i < repeats; ++i)
         script.page += chunk;
@@ -187,12 +187,27 @@ void run_step(Rig& rig, Model& model, const StepScript& script)
 
 } // namespace
 
+// Both lists start nearly full for some inputs, so that the bound of 32,767
+// entries is met in a step or two. Short entries keep this cheap.
+void prefill(FuzzedDataProvider& bytes, Rig& rig, Model& model)
+{
+    const auto choice = bytes.ConsumeIntegral<std::uint8_t>();
+    if (choice < 0xF0) return;
+    const std::size_t count = ListBox::max_entries - (0xFFU - choice) * 8U;
+    for (std::size_t i = 0; i < count; ++i)
+        model.List1.push_back("http" + std::to_string(i));
+    model.List2 = model.List1;
+    rig.List1.entries = model.List1;
+    rig.List2.entries = model.List2;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     constexpr int most_steps = 32;
     FuzzedDataProvider bytes(data, size);
     Rig rig;
     Model model;
+    prefill(bytes, rig, model);
     rig.random.bytes = &bytes;
     rig.WebBrowser1.current = "http://start.test";
     for (int i = 0; i < most_steps && bytes.remaining_bytes() > 0; ++i)
