@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -31,12 +33,13 @@ int soak_steps()
     return steps != nullptr ? std::stoi(steps) : 200;
 }
 
-long resident_kilobytes()
+// A figure of /proc/self/status, in kB.
+long status_kilobytes(std::string_view field)
 {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    throw std::runtime_error("test: no VmRSS in /proc/self/status");
+        if (line.starts_with(field)) return std::stol(line.substr(field.size()));
+    throw std::runtime_error("test: no " + std::string(field) + " in /proc/self/status");
 }
 
 // Under AddressSanitizer freed memory waits in quarantine, so the resident
@@ -126,11 +129,14 @@ private:
         });
         add_hostile("/h/odd", [page = back + "<a href=\"http://127.0.0.1/a b\nc\"><a href=\"httpjavascript:x()\">"](
                                   Connection& c) { serve_page(c, page); });
+        m_hostile.push_back("http://127.0.0.1:" + std::to_string(refusing_port()) + "/");
+        // As many hostile links among them as on the other pages, so that the
+        // mix stays once this page has filled the lists.
         Entries many;
         for (int i = 0; i < 100'000; ++i)
-            many.push_back(page_url(i % pages));
+            many.push_back(i % 8 == 0 ? m_hostile[static_cast<std::size_t>(i / 8) % m_hostile.size()]
+                                      : page_url(i % pages));
         add_hostile("/h/many", [page = anchors(many)](Connection& c) { serve_page(c, page); });
-        m_hostile.push_back("http://127.0.0.1:" + std::to_string(refusing_port()) + "/");
     }
 
     void add_hostile(const std::string& path, std::function<void(Connection&)> site)
@@ -155,6 +161,28 @@ TransferSettings soak_settings()
     return settings;
 }
 
+struct Resident {
+    long kilobytes = 0;
+    // Before the allocator gives back what it keeps for reuse: after a body
+    // that met the 32 MiB cap glibc holds on to about as much.
+    long untrimmed_kilobytes = 0;
+};
+
+// The resident size right after a step over an ordinary page, so that the
+// two figures compare like with like: whatever the walk last met, the text
+// and the matches it holds are small at both. Memory the allocator only
+// keeps is given back first, so that what remains is what the walk holds.
+Resident settled_size(SoakRig& rig, const GeneratedWeb& web)
+{
+    rig.WebBrowser1.navigate(web.page_url(0));
+    rig.complete_page();
+    Resident resident;
+    resident.untrimmed_kilobytes = status_kilobytes("VmRSS:");
+    malloc_trim(0);
+    resident.kilobytes = status_kilobytes("VmRSS:");
+    return resident;
+}
+
 TEST(Soak, TheWalkGoesOnWithoutGrowing)
 {
     const GeneratedWeb web;
@@ -164,12 +192,12 @@ TEST(Soak, TheWalkGoesOnWithoutGrowing)
 
     const int steps = soak_steps();
     const int warm_up = steps / 4;
-    long warm_kilobytes = 0;
+    Resident warm;
     int rests = 0;
     int hostile_visits = 0;
     std::set<std::string> lately;
     for (int step = 0; step < steps; ++step) {
-        if (step == warm_up) warm_kilobytes = resident_kilobytes();
+        if (step == warm_up) warm = settled_size(rig, web);
         const std::size_t navigations = rig.WebBrowser1.navigations.size();
         rig.complete_page();
         // A walk that rests is moved on as its user would: Play again.
@@ -180,18 +208,19 @@ TEST(Soak, TheWalkGoesOnWithoutGrowing)
         if (web.is_hostile(rig.WebBrowser1.current)) ++hostile_visits;
         if (step >= steps - 20) lately.insert(rig.WebBrowser1.current);
     }
-    const long end_kilobytes = resident_kilobytes();
+    const Resident end = settled_size(rig, web);
 
     std::cout << "soak: " << steps << " steps, " << hostile_visits << " to hostile pages, " << rests << " rests; List1 "
-              << rig.List1.entries.size() << ", List2 " << rig.List2.entries.size() << " entries; RSS after warm-up "
-              << warm_kilobytes << " kB, at the end " << end_kilobytes << " kB, growth "
-              << end_kilobytes - warm_kilobytes << " kB\n";
-    RecordProperty("rss_after_warm_up_kb", std::to_string(warm_kilobytes));
-    RecordProperty("rss_at_end_kb", std::to_string(end_kilobytes));
+              << rig.List1.entries.size() << ", List2 " << rig.List2.entries.size() << " entries\n"
+              << "soak: RSS after warm-up " << warm.kilobytes << " kB, at the end " << end.kilobytes << " kB, growth "
+              << end.kilobytes - warm.kilobytes << " kB (untrimmed " << warm.untrimmed_kilobytes << " and "
+              << end.untrimmed_kilobytes << " kB, peak " << status_kilobytes("VmHWM:") << " kB)\n";
+    RecordProperty("rss_after_warm_up_kb", std::to_string(warm.kilobytes));
+    RecordProperty("rss_at_end_kb", std::to_string(end.kilobytes));
     EXPECT_GE(lately.size(), 5U) << "the walk hardly moves in its last 20 steps";
     EXPECT_LT(rests, steps / 4);
     if (measures_memory) {
-        EXPECT_LT(end_kilobytes - warm_kilobytes, 20 * 1024);
+        EXPECT_LT(end.kilobytes - warm.kilobytes, 20 * 1024);
     }
 }
 
