@@ -27,10 +27,21 @@ template <typename Value> void set_option(CURL* easy, CURLoption option, Value v
 
 // What one fetch has received so far.
 struct Download {
+    CURL* easy = nullptr;
     std::string body;
     std::size_t limit = 0;
     bool over_limit = false;
 };
+
+// Room for the whole announced body at once: growing a large page step by
+// step costs more in fresh memory than the fetch itself.
+void reserve_announced_length(Download& download)
+{
+    curl_off_t length = -1;
+    curl_easy_getinfo(download.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > 0 && static_cast<std::size_t>(length) <= download.limit)
+        download.body.reserve(static_cast<std::size_t>(length));
+}
 
 // Counts the decoded bytes, so that a small compressed answer cannot grow
 // past the limit; returning less than given makes libcurl stop the fetch.
@@ -42,6 +53,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* targe
         download.over_limit = true;
         return 0;
     }
+    if (download.body.empty()) reserve_announced_length(download);
     download.body.append(data, length);
     return length;
 }
@@ -94,7 +106,7 @@ CurlTransfer::~CurlTransfer() = default;
 std::string CurlTransfer::OpenURL(std::string_view address)
 {
     const std::string url(address);
-    Download download{.body = {}, .limit = m_settings.body_limit};
+    Download download{.easy = m_handle->easy, .body = {}, .limit = m_settings.body_limit};
     m_handle->error.fill('\0');
     set_option(m_handle->easy, CURLOPT_WRITEDATA, static_cast<void*>(&download));
     set_option(m_handle->easy, CURLOPT_URL, url.c_str());
@@ -103,7 +115,7 @@ std::string CurlTransfer::OpenURL(std::string_view address)
         throw TransferError("transfer: the body of " + url + " is larger than " +
                             std::to_string(m_settings.body_limit) + " bytes");
     if (code != CURLE_OK) throw TransferError(failure_message(code, url));
-    return body_text(url, download.body);
+    return body_text(url, std::move(download.body));
 }
 
 std::string CurlTransfer::failure_message(int code, std::string_view address) const
@@ -115,7 +127,7 @@ std::string CurlTransfer::failure_message(int code, std::string_view address) co
 }
 
 // An error status that comes with a page is still a page, as a browser shows it.
-std::string CurlTransfer::body_text(std::string_view address, std::string_view body) const
+std::string CurlTransfer::body_text(std::string_view address, std::string body) const
 {
     long status = 0;
     curl_easy_getinfo(m_handle->easy, CURLINFO_RESPONSE_CODE, &status);
@@ -124,7 +136,7 @@ std::string CurlTransfer::body_text(std::string_view address, std::string_view b
                             " without a body");
     const char* content_type = nullptr;
     curl_easy_getinfo(m_handle->easy, CURLINFO_CONTENT_TYPE, &content_type);
-    return decode_body(body, content_type == nullptr ? "" : content_type);
+    return decode_body(std::move(body), content_type == nullptr ? "" : content_type);
 }
 
 } // namespace wendaro

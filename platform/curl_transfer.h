@@ -36,7 +36,7 @@ public:
 
 private:
     std::string failure_message(int code, std::string_view address) const;
-    std::string body_text(std::string_view address, std::string_view body) const;
+    std::string body_text(std::string_view address, std::string body) const;
 
     struct Handle;
     TransferSettings m_settings;

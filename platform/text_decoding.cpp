@@ -6,9 +6,11 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace wendaro {
 namespace {
@@ -311,9 +313,29 @@ Utf8Sequence next_utf8_sequence(std::string_view text)
     return {trailing + 1, true};
 }
 
+// The length of the leading run of ASCII other than NUL, taken eight bytes at
+// a time: most of a page is such a run.
+std::size_t plain_ascii_length(std::string_view text)
+{
+    constexpr std::uint64_t high_bits = 0x8080808080808080;
+    constexpr std::uint64_t low_bits = 0x0101010101010101;
+    std::size_t length = 0;
+    for (; length + sizeof(std::uint64_t) <= text.size(); length += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + length, sizeof word);
+        const bool has_zero = ((word - low_bits) & ~word & high_bits) != 0;
+        if ((word & high_bits) != 0 || has_zero) break;
+    }
+    while (length < text.size() && static_cast<unsigned char>(text[length] - 1) < 0x7F)
+        ++length;
+    return length;
+}
+
 bool is_valid_utf8(std::string_view text)
 {
     while (!text.empty()) {
+        text.remove_prefix(plain_ascii_length(text));
+        if (text.empty()) break;
         const Utf8Sequence sequence = next_utf8_sequence(text);
         if (!sequence.valid) return false;
         text.remove_prefix(sequence.length);
@@ -325,14 +347,21 @@ std::string sanitize_utf8(std::string_view text)
 {
     std::string result;
     result.reserve(text.size());
-    while (!text.empty()) {
-        const Utf8Sequence sequence = next_utf8_sequence(text);
-        if (sequence.valid && text[0] != '\0')
-            result.append(text.substr(0, sequence.length));
-        else
+    // Valid bytes are copied a run at a time, up to the next replacement.
+    std::size_t copied = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        at += plain_ascii_length(text.substr(at));
+        if (at == text.size()) break;
+        const Utf8Sequence sequence = next_utf8_sequence(text.substr(at));
+        if (!sequence.valid || text[at] == '\0') {
+            result.append(text.substr(copied, at - copied));
             result.append(replacement);
-        text.remove_prefix(sequence.length);
+            copied = at + sequence.length;
+        }
+        at += sequence.length;
     }
+    result.append(text.substr(copied));
     return result;
 }
 
@@ -377,9 +406,18 @@ std::string convert(std::string_view bytes, std::string_view encoding)
     return sanitize_utf8(result);
 }
 
-std::string decode_as(std::string_view bytes, std::string_view encoding)
+bool is_clean_utf8(std::string_view text)
 {
-    return encoding == utf8 ? sanitize_utf8(bytes) : convert(bytes, encoding);
+    return text.find('\0') == std::string_view::npos && is_valid_utf8(text);
+}
+
+std::string decode_as(std::string bytes, std::string_view encoding)
+{
+    if (encoding != utf8) return convert(bytes, encoding);
+    // Most pages are clean UTF-8 already: they are kept as they came, which
+    // saves a copy of the page into fresh memory.
+    if (is_clean_utf8(bytes)) return bytes;
+    return sanitize_utf8(bytes);
 }
 
 struct ByteOrderMark {
@@ -395,13 +433,19 @@ constexpr std::array<ByteOrderMark, 3> byte_order_marks{{
 
 } // namespace
 
-std::string decode_body(std::string_view body, std::string_view content_type)
+std::string decode_body(std::string body, std::string_view content_type)
 {
-    for (const ByteOrderMark& mark : byte_order_marks)
-        if (body.starts_with(mark.bytes)) return decode_as(body.substr(mark.bytes.size()), mark.encoding);
-    if (const auto declared = encoding_for_charset(charset_parameter(content_type))) return decode_as(body, *declared);
-    if (const auto declared = Prescan(body.substr(0, prescan_length)).encoding()) return decode_as(body, *declared);
-    return decode_as(body, is_valid_utf8(body) ? utf8 : windows_1252);
+    for (const ByteOrderMark& mark : byte_order_marks) {
+        if (!body.starts_with(mark.bytes)) continue;
+        body.erase(0, mark.bytes.size());
+        return decode_as(std::move(body), mark.encoding);
+    }
+    if (const auto declared = encoding_for_charset(charset_parameter(content_type)))
+        return decode_as(std::move(body), *declared);
+    if (const auto declared = Prescan(std::string_view(body).substr(0, prescan_length)).encoding())
+        return decode_as(std::move(body), *declared);
+    const std::string_view encoding = is_valid_utf8(body) ? utf8 : windows_1252;
+    return decode_as(std::move(body), encoding);
 }
 
 } // namespace wendaro

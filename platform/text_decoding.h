@@ -11,6 +11,6 @@ namespace wendaro {
 // header, else a <meta> charset in the first 1024 bytes, else UTF-8 when the
 // body is valid UTF-8, else windows-1252. An unknown label counts as absent.
 // Bytes that do not decode, and NUL, become U+FFFD.
-std::string decode_body(std::string_view body, std::string_view content_type);
+std::string decode_body(std::string body, std::string_view content_type);
 
 } // namespace wendaro

@@ -14,8 +14,13 @@ std::string ListBox::entry_at(ListIndex index) const
 
 void ListBox::append(std::string_view text)
 {
-    if (entry_count() >= max_entries) throw ControlError("list: it holds 32767 entries, the most it can");
+    if (full()) throw ControlError("list: it holds 32767 entries, the most it can");
     append_entry(text);
+}
+
+bool ListBox::full() const
+{
+    return entry_count() >= max_entries;
 }
 
 void ListBox::select(ListIndex index)

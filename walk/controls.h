@@ -51,6 +51,8 @@ public:
     // -1 when no entry is selected.
     virtual ListIndex selected_index() const = 0;
     void append(std::string_view text);
+    // Whether the list holds as many entries as it can, so that an append fails.
+    bool full() const;
     virtual void clear() = 0;
     // Raises the click every time, also for the entry already selected.
     void select(ListIndex index);

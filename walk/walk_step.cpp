@@ -24,6 +24,14 @@ ListIndex to_list_index(std::int32_t value)
     return static_cast<ListIndex>(value);
 }
 
+// A full list refuses the append and the step skips it. Asking first spares
+// an exception for every link of a long page: those cost three times the
+// rest of the step.
+void append_link(ListBox& list, std::string_view address)
+{
+    if (!list.full()) list.append(address);
+}
+
 } // namespace
 
 WalkStep::WalkStep(WalkControls controls, WalkPlatform platform)
@@ -72,8 +80,8 @@ void WalkStep::cut_link_address(StepValues& step) const
     // than the address cut before.
     if (!skip_on_failure([&] { step.LinkAddress = text_between(step.MatchText, step.AddressStart, step.AddressEnd); }))
         return;
-    skip_on_failure([&] { m_controls.List1.append(step.LinkAddress); });
-    skip_on_failure([&] { m_controls.List2.append(step.LinkAddress); });
+    skip_on_failure([&] { append_link(m_controls.List1, step.LinkAddress); });
+    skip_on_failure([&] { append_link(m_controls.List2, step.LinkAddress); });
 }
 
 bool WalkStep::advance_to_next_match(std::size_t& next)

@@ -23,7 +23,9 @@ TEST(ListBox, RefusesTheEntryPast32767)
 {
     MemoryListBox list;
     list.entries.assign(32'766, "x");
+    EXPECT_FALSE(list.full());
     list.append("last");
+    EXPECT_TRUE(list.full());
     EXPECT_EQ(list.count(), 32'767);
     EXPECT_THROW(list.append("one too many"), ControlError);
     EXPECT_EQ(list.entry_at(32'766), "last");

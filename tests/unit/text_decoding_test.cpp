@@ -11,6 +11,8 @@ using namespace std::string_literals;
 
 const std::string fffd = "\xEF\xBF\xBD";
 const std::string past_prescan(1100, ' ');
+// Longer than the eight bytes that plain text is scanned in, and not a multiple of them.
+const std::string run(13, 'x');
 
 TEST(TextDecodingTest, ChoosesTheEncodingInTheBrowsersOrder)
 {
@@ -52,6 +54,8 @@ TEST(TextDecodingTest, ChoosesTheEncodingInTheBrowsersOrder)
         {"unknown meta label falls to sniffing", "<meta charset=bogus>\xC3\xA9", "", "<meta charset=bogus>\xC3\xA9"},
         {"valid UTF-8 without a label", "\xE2\x82\xAC", "text/html", "\xE2\x82\xAC"},
         {"invalid UTF-8 without a label", "caf\xE9", "", "caf\xC3\xA9"},
+        {"long valid UTF-8 without a label", run + "\xC3\xA9" + run + run, "", run + "\xC3\xA9" + run + run},
+        {"long invalid UTF-8 without a label", run + run + "\xE9" + run, "", run + run + "\xC3\xA9" + run},
         {"empty body", "", "text/html; charset=utf-8", ""},
     };
     for (const Case& c : cases) {
@@ -72,6 +76,8 @@ TEST(TextDecodingTest, ReplacesWhatDoesNotDecodeAndNul)
         {"UTF-8 surrogate", "\xED\xA0\x80", "text/html; charset=utf8", fffd + fffd + fffd},
         {"overlong UTF-8", "\xC0\xAF", "text/html; charset=utf-8", fffd + fffd},
         {"NUL in UTF-8", "a\0b"s, "", "a" + fffd + "b"},
+        {"faults amid long plain runs", run + "\xFF" + run + "\0"s + run + "\xC3\xA9" + run + "\xE2\x82",
+         "text/html; charset=utf-8", run + fffd + run + fffd + run + "\xC3\xA9" + run + fffd},
         {"NUL in windows-1252", "a\0\xE9"s, "text/html; charset=latin1", "a" + fffd + "\xC3\xA9"},
         {"NUL in UTF-16", "\xFF\xFE\0\0A\0"s, "", fffd + "A"},
         {"cut Shift_JIS pair", "a\x82", "text/html; charset=sjis", "a" + fffd},

@@ -1,0 +1,156 @@
+#include "app/form1_window.h"
+
+#include "platform/boundary.h"
+#include "platform/pcre2_matcher.h"
+
+#include <gtkmm/eventcontrollerlegacy.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace wendaro {
+namespace {
+
+constexpr int twips_per_pixel = 15;
+constexpr int client_width = 12930;
+constexpr int client_height = 8430;
+
+constexpr int pixels(int twips)
+{
+    return twips / twips_per_pixel;
+}
+
+// "Script" is no Linux face: a cursive one that the setup installs stands
+// in for it, then whatever cursive face there is.
+std::string font_rule(std::string_view name, double points)
+{
+    return "#" + std::string(name) +
+           " { font-family: \"Script\", \"TeX Gyre Chorus\", cursive; font-size: " + std::to_string(points) +
+           "pt; font-weight: 400; font-style: normal; }\n";
+}
+
+bool is_user_input(Gdk::Event::Type type)
+{
+    switch (type) {
+    case Gdk::Event::Type::BUTTON_PRESS:
+    case Gdk::Event::Type::BUTTON_RELEASE:
+    case Gdk::Event::Type::KEY_PRESS:
+    case Gdk::Event::Type::KEY_RELEASE:
+    case Gdk::Event::Type::SCROLL:
+    case Gdk::Event::Type::TOUCH_BEGIN:
+    case Gdk::Event::Type::TOUCH_UPDATE:
+    case Gdk::Event::Type::TOUCH_END:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// One control of the window: where it lies in its container, in twips, its
+// font's size in points (0: the toolkit's font), its tab index and whether it
+// is shown at start.
+struct Form1Window::Placement {
+    std::string_view name;
+    Gtk::Widget& widget;
+    PlacedArea& container;
+    int left, top, width, height;
+    double font_points;
+    int tab_index;
+    bool shown;
+};
+
+// In stacking order, from the top down. Inet1 has no visual presence.
+std::vector<Form1Window::Placement> Form1Window::placements()
+{
+    return {
+        {"Play", m_play, m_form_area, 4680, 3000, 855, 375, 15.75, 3, true},
+        {"Text2", m_text2.widget(), m_form_area, 840, 3000, 3735, 375, 18, 2, true},
+        {"WebBrowser1", m_browser.widget(), m_form_area, 5040, 4200, 7815, 6015, 0, 1, false},
+        {"Text1", m_text1.widget(), m_form_area, 840, 840, 11295, 1290, 20.25, 0, true},
+        {"Frame1", m_frame1, m_form_area, 600, 480, 10455, 6735, 0, 4, true},
+        {"Text3", m_text3.widget(), m_frame1, 240, 6120, 3735, 615, 0, 8, false},
+        {"List2", m_list2.widget(), m_frame1, 360, 4320, 3015, 1590, 11.25, 6, false},
+        {"List1", m_list1.widget(), m_frame1, 5160, 1920, 3735, 1590, 11.25, 5, false},
+        {"Label1", m_label1.widget(), m_frame1, 240, 3240, 4215, 735, 18, 7, false},
+    };
+}
+
+Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random)
+    : m_held_sleeper(sleeper, m_hold),
+      m_form({m_text1, m_text2, m_text3, m_list1, m_list2, m_label1},
+             {m_browser, m_held_inet1, pcre2_matcher_factory(), random, m_held_sleeper}),
+      m_completions([this](std::string_view URL) { at_boundary([&] { m_form.WebBrowser1_DocumentComplete(URL); }); })
+{
+    set_title("Form1");
+    lay_out();
+    m_text2.widget().set_tooltip_text("Play!");
+    m_play.signal_clicked().connect(sigc::mem_fun(*this, &Form1Window::on_play_clicked));
+    m_browser.on_document_complete([this](std::string_view URL) { m_completions.arrive(URL); });
+    auto input = Gtk::EventControllerLegacy::create();
+    input->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    input->signal_event().connect(sigc::mem_fun(*this, &Form1Window::on_input), false);
+    add_controller(input);
+    at_boundary([this] { m_form.Form_Load(); });
+}
+
+Form1Window::~Form1Window()
+{
+    unset_child();
+}
+
+// Each control into its container from the bottom of the stack up, so that
+// the ones listed first lie on top.
+void Form1Window::lay_out()
+{
+    const std::vector<Placement> rows = placements();
+    std::string style;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        row->widget.set_name(std::string(row->name));
+        row->widget.set_visible(row->shown);
+        row->container.put(
+            row->widget, Gdk::Rectangle(pixels(row->left), pixels(row->top), pixels(row->width), pixels(row->height)));
+        if (row->font_points > 0) style += font_rule(row->name, row->font_points);
+    }
+    std::vector<const Placement*> by_tab_index;
+    for (const Placement& row : rows)
+        by_tab_index.push_back(&row);
+    std::sort(by_tab_index.begin(), by_tab_index.end(),
+              [](const Placement* a, const Placement* b) { return a->tab_index < b->tab_index; });
+    for (PlacedArea* const area : {&m_form_area, static_cast<PlacedArea*>(&m_frame1)}) {
+        std::vector<Gtk::Widget*> order;
+        for (const Placement* row : by_tab_index)
+            if (&row->container == area) order.push_back(&row->widget);
+        area->set_tab_order(std::move(order));
+    }
+    auto provider = Gtk::CssProvider::create();
+    provider->load_from_data(style);
+    Gtk::StyleContext::add_provider_for_display(get_display(), provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    m_form_area.set_size_request(pixels(client_width), pixels(client_height));
+    set_child(m_form_area);
+}
+
+void Form1Window::on_play_clicked()
+{
+    at_boundary([this] { m_form.Play_Click(); });
+}
+
+// The step runs to its end before anything the user does is acted on; what
+// the user does meanwhile is dropped, not kept for later.
+bool Form1Window::on_input(const Glib::RefPtr<const Gdk::Event>& event)
+{
+    return m_hold.held() && is_user_input(event->get_event_type());
+}
+
+// A held step's fetch or pause cannot be called back on its thread: the walk
+// in progress ends with the window, here and now, as a page still loading
+// does.
+bool Form1Window::on_close_request()
+{
+    if (m_hold.held()) std::_Exit(EXIT_SUCCESS);
+    return Gtk::ApplicationWindow::on_close_request();
+}
+
+} // namespace wendaro

@@ -1,0 +1,60 @@
+// Start here for the real window: Form1's controls as GTK widgets, placed
+// from one table, with the handlers, the browser and the hold wired to them.
+#pragma once
+
+#include "app/completion_queue.h"
+#include "app/form1.h"
+#include "app/placed_area.h"
+#include "platform/curl_transfer.h"
+#include "platform/gtk_controls.h"
+#include "platform/main_loop_hold.h"
+#include "platform/webkit_browser.h"
+
+#include <gtkmm.h>
+
+#include <string_view>
+#include <vector>
+
+namespace wendaro {
+
+inline constexpr std::string_view default_start_address = "http://info.cern.ch";
+inline constexpr std::string_view prompt = "Please choose URL and click on Play!\r\n";
+
+class Form1Window final : public Gtk::ApplicationWindow {
+public:
+    // The walk pauses with sleeper and picks with random.
+    Form1Window(Sleeper& sleeper, RandomSource& random);
+    ~Form1Window() override;
+
+protected:
+    bool on_close_request() override;
+
+private:
+    struct Placement;
+    std::vector<Placement> placements();
+    void lay_out();
+    void on_play_clicked();
+    bool on_input(const Glib::RefPtr<const Gdk::Event>& event);
+
+    // The controls come before the areas that hold them, so that the areas,
+    // going first, let them go.
+    SourceTextBox m_text1{prompt};
+    EntryTextBox m_text2{default_start_address};
+    EntryTextBox m_text3{"Text3"};
+    ListViewBox m_list1;
+    ListViewBox m_list2;
+    LabelControl m_label1{"Label1"};
+    Gtk::Button m_play{"Play"};
+    WebKitBrowser m_browser;
+    CurlTransfer m_inet1;
+    GroupFrame m_frame1{"Wendaro"};
+    PlacedArea m_form_area;
+
+    MainLoopHold m_hold;
+    HeldTransfer m_held_inet1{m_inet1, m_hold};
+    HeldSleeper m_held_sleeper;
+    Form1 m_form;
+    CompletionQueue m_completions;
+};
+
+} // namespace wendaro

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Prints the runs of Google Benchmark's JSON files as one Markdown table.
+
+Times are per iteration, wall clock and the benchmark thread's CPU;
+throughputs are in decimal MB/s. A run is set beside its reference: the
+extraction beside memchr over the same text, the transfer beside the curl tool.
+"""
+import json
+import sys
+
+TIME_UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+STANDARD_KEYS = {
+    "name", "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions",
+    "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit",
+    "bytes_per_second", "items_per_second", "label", "error_occurred", "error_message",
+    "aggregate_name", "aggregate_unit",
+}
+# (run's function, its reference's function, how the ratio reads)
+REFERENCES = [
+    ("pcre2_extraction", "memchr_scan", "speed"),
+    ("std_regex_extraction", "memchr_scan", "speed"),
+    ("fetch_through_transfer", "fetch_through_curl_tool", "time"),
+]
+
+
+def seconds(run, clock="real_time"):
+    return run[clock] * TIME_UNITS[run["time_unit"]]
+
+
+def time_text(run, clock="real_time"):
+    value = seconds(run, clock)
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6)):
+        if value >= scale:
+            return f"{value / scale:.3g} {unit}"
+    return f"{value / 1e-9:.3g} ns"
+
+
+def ratio_text(run, by_name):
+    function, _, case = run["name"].partition("/")
+    for measured, reference, kind in REFERENCES:
+        if function != measured:
+            continue
+        other = by_name.get(f"{reference}/{case}" if case else reference)
+        if not other or other.get("error_occurred"):
+            return ""
+        if kind == "speed":
+            return f"{run['bytes_per_second'] / other['bytes_per_second']:.3f} of {reference}"
+        return f"{seconds(run) / seconds(other):.2f}× {reference}"
+    return ""
+
+
+def number_text(value):
+    if isinstance(value, float) and not value.is_integer():
+        return f"{value:.3g}" if abs(value) < 100 else f"{value:,.0f}"
+    return f"{int(value):,}" if isinstance(value, (int, float)) else str(value)
+
+
+def figures_text(run):
+    parts = []
+    for key, value in run.items():
+        if key in STANDARD_KEYS:
+            continue
+        parts.append(f"{key}={number_text(value)}")
+    if run.get("label"):
+        parts.append(run["label"])
+    return ", ".join(parts)
+
+
+def main(paths):
+    runs = []
+    for path in paths:
+        with open(path, encoding="utf-8") as file:
+            runs += [run for run in json.load(file)["benchmarks"] if run.get("run_type") != "aggregate"]
+    by_name = {run["name"]: run for run in runs}
+    print("| benchmark | time | main thread CPU | MB/s | ratio | figures |")
+    print("|---|---:|---:|---:|---|---|")
+    for run in runs:
+        if run.get("error_occurred"):
+            print(f"| {run['name']} | | | | | {run['error_message']} |")
+            continue
+        speed = f"{run['bytes_per_second'] / 1e6:,.0f}" if "bytes_per_second" in run else ""
+        cells = [run["name"], time_text(run), time_text(run, "cpu_time"), speed, ratio_text(run, by_name),
+                 figures_text(run)]
+        print("| " + " | ".join(cells) + " |")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -1,0 +1,194 @@
+#include "platform/gtk_controls.h"
+
+#include "platform/boundary.h"
+
+namespace wendaro {
+namespace {
+
+// The widgets take valid UTF-8 only.
+Glib::ustring valid_utf8(std::string_view text)
+{
+    if (g_utf8_validate_len(text.data(), text.size(), nullptr)) return Glib::ustring(std::string(text));
+    char* const valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    Glib::ustring result(valid);
+    g_free(valid);
+    return result;
+}
+
+} // namespace
+
+SourceTextBox::SourceTextBox(std::string_view initial)
+{
+    m_view.set_text(initial);
+    m_view.signal_realize().connect(sigc::mem_fun(*this, &SourceTextBox::on_realize));
+}
+
+std::string SourceTextBox::text() const
+{
+    return m_view.text();
+}
+
+void SourceTextBox::replace_text(std::string_view text)
+{
+    m_view.set_text(text);
+}
+
+// The view draws with the font it is given; give it the one the window's
+// style sets, now that the style applies.
+void SourceTextBox::on_realize()
+{
+    m_view.set_font(m_view.text_area().get_pango_context()->get_font_description());
+}
+
+EntryTextBox::EntryTextBox(std::string_view initial)
+{
+    m_entry.set_text(valid_utf8(initial));
+}
+
+std::string EntryTextBox::text() const
+{
+    return m_entry.get_text();
+}
+
+void EntryTextBox::replace_text(std::string_view text)
+{
+    m_entry.set_text(valid_utf8(text));
+}
+
+LabelControl::LabelControl(std::string_view initial)
+{
+    m_label.set_text(valid_utf8(initial));
+    m_label.set_wrap(true);
+    m_label.set_xalign(0);
+    m_label.set_yalign(0);
+}
+
+void LabelControl::set_caption(std::string_view caption)
+{
+    m_label.set_text(valid_utf8(caption));
+}
+
+void LabelControl::show()
+{
+    m_label.set_visible(true);
+}
+
+ListViewBox::ListViewBox()
+{
+    m_selection->set_autoselect(false);
+    m_selection->signal_selection_changed().connect(sigc::mem_fun(*this, &ListViewBox::on_selection_changed));
+    m_factory->signal_setup().connect(sigc::mem_fun(*this, &ListViewBox::on_setup_row));
+    m_factory->signal_bind().connect(sigc::mem_fun(*this, &ListViewBox::on_bind_row));
+    m_view.set_model(m_selection);
+    m_view.set_factory(m_factory);
+    m_scroller.set_child(m_view);
+}
+
+ListViewBox::~ListViewBox()
+{
+    m_flush.disconnect();
+}
+
+ListIndex ListViewBox::selected_index() const
+{
+    const guint selected = m_selection->get_selected();
+    return selected == GTK_INVALID_LIST_POSITION ? ListIndex{-1} : static_cast<ListIndex>(selected);
+}
+
+void ListViewBox::clear()
+{
+    m_flush.disconnect();
+    m_waiting.clear();
+    m_changing = true;
+    m_entries->splice(0, m_entries->get_n_items(), {});
+    m_changing = false;
+}
+
+void ListViewBox::show()
+{
+    m_scroller.set_visible(true);
+}
+
+std::size_t ListViewBox::entry_count() const
+{
+    return m_entries->get_n_items() + m_waiting.size();
+}
+
+std::string ListViewBox::entry_text(std::size_t index) const
+{
+    flush();
+    return m_entries->get_string(static_cast<guint>(index));
+}
+
+void ListViewBox::append_entry(std::string_view text)
+{
+    m_waiting.push_back(valid_utf8(text));
+    // Before the frame clock's own idle, so that the next frame shows it.
+    if (!m_flush.connected())
+        m_flush =
+            Glib::signal_idle().connect(sigc::mem_fun(*this, &ListViewBox::on_flush_idle), Glib::PRIORITY_HIGH_IDLE);
+}
+
+void ListViewBox::select_entry(std::size_t index)
+{
+    flush();
+    const auto position = static_cast<guint>(index);
+    m_changing = true;
+    m_selection->set_selected(position);
+    m_changing = false;
+    m_view.activate_action("list.scroll-to-item", Glib::Variant<guint32>::create(position));
+}
+
+void ListViewBox::flush() const
+{
+    m_flush.disconnect();
+    splice_waiting();
+}
+
+bool ListViewBox::on_flush_idle()
+{
+    splice_waiting();
+    return false;
+}
+
+void ListViewBox::splice_waiting() const
+{
+    if (m_waiting.empty()) return;
+    m_changing = true;
+    m_entries->splice(m_entries->get_n_items(), 0, m_waiting);
+    m_changing = false;
+    m_waiting.clear();
+}
+
+void ListViewBox::on_setup_row(const Glib::RefPtr<Gtk::ListItem>& item)
+{
+    auto* const label = Gtk::make_managed<Gtk::Label>();
+    label->set_xalign(0);
+    label->set_hexpand(true);
+    auto press = Gtk::GestureClick::create();
+    press->signal_pressed().connect([this, &row = *item](int, double, double) { on_row_pressed(row); });
+    label->add_controller(press);
+    item->set_child(*label);
+}
+
+void ListViewBox::on_bind_row(const Glib::RefPtr<Gtk::ListItem>& item)
+{
+    auto* const label = dynamic_cast<Gtk::Label*>(item->get_child());
+    const auto entry = std::dynamic_pointer_cast<Gtk::StringObject>(item->get_item());
+    if (label && entry) label->set_text(entry->get_string());
+}
+
+// A press reaches the row before the list selects it. GTK reports no change
+// when the row pressed is the one selected already; the click counts all the
+// same.
+void ListViewBox::on_row_pressed(const Gtk::ListItem& row)
+{
+    if (row.get_position() == m_selection->get_selected()) at_boundary([this] { raise(); });
+}
+
+void ListViewBox::on_selection_changed(guint, guint)
+{
+    if (!m_changing) at_boundary([this] { raise(); });
+}
+
+} // namespace wendaro

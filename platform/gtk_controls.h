@@ -1,0 +1,97 @@
+// The controls of walk/controls.h over GTK widgets. Each adapter owns its
+// widget; the window places it.
+#pragma once
+
+#include "app/source_view.h"
+#include "walk/controls.h"
+
+#include <gtkmm.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wendaro {
+
+// Text1: the page-source box.
+class SourceTextBox final : public TextBox {
+public:
+    explicit SourceTextBox(std::string_view initial);
+    Gtk::Widget& widget() { return m_view; }
+    std::string text() const override;
+
+protected:
+    void replace_text(std::string_view text) override;
+
+private:
+    void on_realize();
+
+    SourceView m_view;
+};
+
+// Text2 and Text3: single-line entries. GTK's own "changed" is not used: it
+// comes twice for one rewrite; TextBox raises the change once.
+class EntryTextBox final : public TextBox {
+public:
+    explicit EntryTextBox(std::string_view initial);
+    Gtk::Entry& widget() { return m_entry; }
+    std::string text() const override;
+
+protected:
+    void replace_text(std::string_view text) override;
+
+private:
+    Gtk::Entry m_entry;
+};
+
+class LabelControl final : public Label {
+public:
+    explicit LabelControl(std::string_view initial);
+    Gtk::Widget& widget() { return m_label; }
+    void set_caption(std::string_view caption) override;
+    void show() override;
+
+private:
+    Gtk::Label m_label;
+};
+
+// List1 and List2: a list view over a string list. Appends wait in a batch
+// that goes in with one splice before the next frame or the next read, so a
+// step's thousands of appends cost one update of the view.
+class ListViewBox final : public ListBox {
+public:
+    ListViewBox();
+    ~ListViewBox() override;
+    Gtk::Widget& widget() { return m_scroller; }
+    ListIndex selected_index() const override;
+    void clear() override;
+    void show() override;
+
+protected:
+    std::size_t entry_count() const override;
+    std::string entry_text(std::size_t index) const override;
+    void append_entry(std::string_view text) override;
+    void select_entry(std::size_t index) override;
+
+private:
+    void flush() const;
+    bool on_flush_idle();
+    void splice_waiting() const;
+    void on_setup_row(const Glib::RefPtr<Gtk::ListItem>& item);
+    void on_bind_row(const Glib::RefPtr<Gtk::ListItem>& item);
+    void on_row_pressed(const Gtk::ListItem& item);
+    void on_selection_changed(guint position, guint n_items);
+
+    Glib::RefPtr<Gtk::StringList> m_entries = Gtk::StringList::create({});
+    Glib::RefPtr<Gtk::SingleSelection> m_selection = Gtk::SingleSelection::create(m_entries);
+    Glib::RefPtr<Gtk::SignalListItemFactory> m_factory = Gtk::SignalListItemFactory::create();
+    Gtk::ListView m_view;
+    Gtk::ScrolledWindow m_scroller;
+    mutable std::vector<Glib::ustring> m_waiting;
+    mutable sigc::connection m_flush;
+    // Set while the program changes the entries or the selection itself, so
+    // that only the user's selections raise the click from GTK's signal.
+    mutable bool m_changing = false;
+};
+
+} // namespace wendaro

@@ -1,0 +1,48 @@
+#include "platform/main_loop_hold.h"
+
+#include <glib.h>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace wendaro {
+
+void MainLoopHold::run(const std::function<void()>& work)
+{
+    if (m_held) throw HoldError("hold: a step is already held");
+    m_held = true;
+    GMainContext* const context = g_main_context_default();
+    std::atomic<bool> done = false;
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        // Also wakes an iteration that has not started blocking yet.
+        g_main_context_wakeup(context);
+    });
+    while (!done)
+        g_main_context_iteration(context, TRUE);
+    worker.join();
+    m_held = false;
+    if (error) std::rethrow_exception(error);
+}
+
+std::string HeldTransfer::OpenURL(std::string_view address)
+{
+    const std::string copy(address);
+    std::string body;
+    m_hold.run([&] { body = m_transfer.OpenURL(copy); });
+    return body;
+}
+
+void HeldSleeper::sleep(std::chrono::milliseconds duration)
+{
+    m_hold.run([&] { m_sleeper.sleep(duration); });
+}
+
+} // namespace wendaro

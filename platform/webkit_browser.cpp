@@ -1,0 +1,145 @@
+#include "platform/webkit_browser.h"
+
+#include <libsoup/soup.h>
+
+#include <utility>
+
+namespace wendaro {
+namespace {
+
+// A response the view cannot show, or one sent as an attachment, would
+// become a download.
+bool is_shown_in_place(WebKitResponsePolicyDecision* decision)
+{
+    if (!webkit_response_policy_decision_is_mime_type_supported(decision)) return false;
+    SoupMessageHeaders* const headers =
+        webkit_uri_response_get_http_headers(webkit_response_policy_decision_get_response(decision));
+    char* disposition = nullptr;
+    if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) return true;
+    const bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
+    g_free(disposition);
+    return !attachment;
+}
+
+} // namespace
+
+// The view's signals, wired in one place; each handler translates and
+// forwards.
+struct WebKitSignals {
+    static void wire(WebKitBrowser& browser)
+    {
+        g_signal_connect(browser.m_view, "load-changed", G_CALLBACK(load_changed), &browser);
+        g_signal_connect(browser.m_view, "load-failed", G_CALLBACK(load_failed), &browser);
+        g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+        g_signal_connect(browser.m_view, "create", G_CALLBACK(create), nullptr);
+        g_signal_connect(browser.m_view, "permission-request", G_CALLBACK(permission_request), nullptr);
+        g_signal_connect(browser.m_view, "script-dialog", G_CALLBACK(script_dialog), nullptr);
+        g_signal_connect(browser.m_session, "download-started", G_CALLBACK(download_started), nullptr);
+    }
+
+    static void load_changed(WebKitWebView*, WebKitLoadEvent event, WebKitBrowser* browser)
+    {
+        browser->load_changed(event);
+    }
+
+    // TRUE: no error page, which would be a load of its own racing the next.
+    static gboolean load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, WebKitBrowser* browser)
+    {
+        browser->load_failed(uri ? uri : "", error);
+        return TRUE;
+    }
+
+    static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                  gpointer)
+    {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+        if (is_shown_in_place(WEBKIT_RESPONSE_POLICY_DECISION(decision))) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
+    // No view: window.open and target="_blank" open nothing.
+    static GtkWidget* create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+    static gboolean permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer)
+    {
+        webkit_permission_request_deny(request);
+        return TRUE;
+    }
+
+    // Answered at once: an alert at load would otherwise hold the page's
+    // completion until someone dismisses it. A confirm is answered no; leaving
+    // a page that asks before unloading is answered yes, or the walk stops.
+    static gboolean script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer)
+    {
+        switch (webkit_script_dialog_get_dialog_type(dialog)) {
+        case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+            webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+            break;
+        case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+            webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+            break;
+        default:
+            break;
+        }
+        return TRUE;
+    }
+
+    // The backstop of decide_policy: nothing is ever written to disk.
+    static void download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer)
+    {
+        webkit_download_cancel(download);
+    }
+};
+
+WebKitBrowser::WebKitBrowser()
+    : m_session(webkit_network_session_new_ephemeral()),
+      m_view(WEBKIT_WEB_VIEW(
+          g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", m_session, nullptr)))),
+      m_widget(Glib::wrap(GTK_WIDGET(m_view)))
+{
+    WebKitSignals::wire(*this);
+}
+
+WebKitBrowser::~WebKitBrowser()
+{
+    g_signal_handlers_disconnect_by_data(m_view, this);
+    g_object_unref(m_view);
+    g_object_unref(m_session);
+}
+
+void WebKitBrowser::navigate(std::string_view address)
+{
+    m_replacing = webkit_web_view_is_loading(m_view);
+    webkit_web_view_load_uri(m_view, std::string(address).c_str());
+}
+
+std::string WebKitBrowser::location() const
+{
+    const char* const uri = webkit_web_view_get_uri(m_view);
+    return uri ? uri : "";
+}
+
+void WebKitBrowser::show()
+{
+    m_widget->set_visible(true);
+}
+
+void WebKitBrowser::load_changed(WebKitLoadEvent event)
+{
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    const bool replaced = std::exchange(m_replaced, false);
+    const std::string URL = std::exchange(m_failed_address, std::nullopt).value_or(location());
+    m_replacing = false;
+    if (!replaced && m_document_complete) m_document_complete(URL);
+}
+
+void WebKitBrowser::load_failed(std::string_view address, const GError* error)
+{
+    if (m_replacing && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+        m_replaced = true;
+    else
+        m_failed_address = address;
+}
+
+} // namespace wendaro

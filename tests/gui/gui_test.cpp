@@ -1,0 +1,195 @@
+#include "gui_test.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gdk/x11/gdkx.h>
+
+namespace wendaro::testing {
+
+LoopbackSite::LoopbackSite()
+{
+    m_server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+        const std::lock_guard lock(m_mutex);
+        m_requests.push_back(
+            {request.path, request.get_header_value("User-Agent").find("AppleWebKit") != std::string::npos});
+    });
+    m_port = m_server.bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    while (!m_server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+LoopbackSite::~LoopbackSite()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    m_closing.notify_all();
+    m_server.stop();
+    m_thread.join();
+}
+
+std::string LoopbackSite::address(std::string_view path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+}
+
+void LoopbackSite::page(const std::string& path, const std::string& html)
+{
+    m_server.Get(path, [html](const httplib::Request&, httplib::Response& response) {
+        response.set_content(html, "text/html; charset=utf-8");
+    });
+}
+
+void LoopbackSite::attachment(const std::string& path)
+{
+    m_server.Get(path, [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Content-Disposition", "attachment; filename=\"walk.bin\"");
+        response.set_content(std::string("\x01\x02 an attachment", 16), "application/octet-stream");
+    });
+}
+
+void LoopbackSite::endless(const std::string& path)
+{
+    m_server.Get(path, [this](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock lock(m_mutex);
+        m_closing.wait(lock, [this] { return m_closed; });
+        response.set_content("late", "text/plain");
+    });
+}
+
+std::vector<LoopbackSite::Request> LoopbackSite::requests() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+bool LoopbackSite::requested(std::string_view path, bool by_browser) const
+{
+    const std::lock_guard lock(m_mutex);
+    for (const Request& request : m_requests)
+        if (request.path == path && request.by_browser == by_browser) return true;
+    return false;
+}
+
+bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    // Wakes the loop every few milliseconds, so that the deadline holds.
+    const guint wake = g_timeout_add(
+        5, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    bool held = done();
+    while (!held && std::chrono::steady_clock::now() < deadline) {
+        g_main_context_iteration(nullptr, TRUE);
+        held = done();
+    }
+    g_source_remove(wake);
+    return held;
+}
+
+Gtk::Widget* find_widget(Gtk::Widget& root, std::string_view name)
+{
+    if (root.get_name() == Glib::ustring(std::string(name))) return &root;
+    for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling())
+        if (Gtk::Widget* const found = find_widget(*child, name)) return found;
+    return nullptr;
+}
+
+Gtk::Widget* first_descendant_of_type(Gtk::Widget& root, GType type)
+{
+    if (G_TYPE_CHECK_INSTANCE_TYPE(root.gobj(), type)) return &root;
+    for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling())
+        if (Gtk::Widget* const found = first_descendant_of_type(*child, type)) return found;
+    return nullptr;
+}
+
+std::vector<std::string> list_entries(Gtk::Widget& list)
+{
+    auto* const view = GTK_LIST_VIEW(first_descendant_of_type(list, GTK_TYPE_LIST_VIEW)->gobj());
+    GListModel* const model = G_LIST_MODEL(gtk_list_view_get_model(view));
+    std::vector<std::string> entries;
+    for (guint i = 0; i < g_list_model_get_n_items(model); ++i) {
+        auto* const item = GTK_STRING_OBJECT(g_list_model_get_item(model, i));
+        entries.emplace_back(gtk_string_object_get_string(item));
+        g_object_unref(item);
+    }
+    return entries;
+}
+
+Gdk::Rectangle bounds_in(Gtk::Widget& widget, Gtk::Widget& container)
+{
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(widget.gobj(), container.gobj(), &bounds)) return {};
+    return Gdk::Rectangle(static_cast<int>(bounds.origin.x), static_cast<int>(bounds.origin.y),
+                          static_cast<int>(bounds.size.width), static_cast<int>(bounds.size.height));
+}
+
+namespace {
+
+Display* x_display(Gtk::Widget& widget)
+{
+    return gdk_x11_display_get_xdisplay(widget.get_display()->gobj());
+}
+
+// Moves the pointer to the middle of widget, in the X server's coordinates.
+void point_at(Gtk::Widget& widget)
+{
+    GtkNative* const native = gtk_widget_get_native(widget.gobj());
+    graphene_point_t middle =
+        GRAPHENE_POINT_INIT(static_cast<float>(widget.get_width()) / 2, static_cast<float>(widget.get_height()) / 2);
+    graphene_point_t in_native;
+    if (!gtk_widget_compute_point(widget.gobj(), GTK_WIDGET(native), &middle, &in_native))
+        throw std::runtime_error("test: the widget is not in its window");
+    double surface_x = 0;
+    double surface_y = 0;
+    gtk_native_get_surface_transform(native, &surface_x, &surface_y);
+    Display* const display = x_display(widget);
+    const Window surface = gdk_x11_surface_get_xid(gtk_native_get_surface(native));
+    int root_x = 0;
+    int root_y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, surface, DefaultRootWindow(display), static_cast<int>(in_native.x + surface_x),
+                          static_cast<int>(in_native.y + surface_y), &root_x, &root_y, &child);
+    XTestFakeMotionEvent(display, -1, root_x, root_y, CurrentTime);
+}
+
+} // namespace
+
+void click(Gtk::Widget& widget)
+{
+    point_at(widget);
+    Display* const display = x_display(widget);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+}
+
+void press_key(Gtk::Widget& widget, unsigned keysym)
+{
+    Display* const display = x_display(widget);
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+}
+
+void save_png(Gtk::Widget& widget, const std::filesystem::path& path)
+{
+    std::filesystem::create_directories(path.parent_path());
+    const int width = widget.get_width();
+    const int height = widget.get_height();
+    GdkPaintable* const paintable = gtk_widget_paintable_new(widget.gobj());
+    GtkSnapshot* const snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, snapshot, width, height);
+    GskRenderNode* const node = gtk_snapshot_free_to_node(snapshot);
+    const graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+    GskRenderer* const renderer = gtk_native_get_renderer(gtk_widget_get_native(widget.gobj()));
+    GdkTexture* const texture = gsk_renderer_render_texture(renderer, node, &area);
+    gdk_texture_save_to_png(texture, path.c_str());
+    g_object_unref(texture);
+    gsk_render_node_unref(node);
+    g_object_unref(paintable);
+}
+
+} // namespace wendaro::testing

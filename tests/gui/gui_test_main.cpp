@@ -1,0 +1,28 @@
+// Runs the window's tests inside the registered application, with the home
+// and XDG folders in a fresh folder of their own, so that the tests can see
+// that the program writes nothing there.
+#include "app/wendaro_application.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    const std::filesystem::path home =
+        std::filesystem::path(WENDARO_TEST_OUTPUT) / ("home-" + std::to_string(getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        unsetenv(variable);
+    testing::InitGoogleTest(&argc, argv);
+    auto application = wendaro::WendaroApplication::create();
+    application->register_application();
+    const int result = RUN_ALL_TESTS();
+    std::filesystem::remove_all(home);
+    return result;
+}
