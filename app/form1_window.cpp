@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace wendaro {
 namespace {
@@ -45,6 +46,15 @@ bool is_user_input(Gdk::Event::Type type)
     default:
         return false;
     }
+}
+
+// The value of an accessible property, as update_property takes it.
+template <typename T> Glib::Value<T> accessible_value(const T& content)
+{
+    Glib::Value<T> value;
+    value.init(Glib::Value<T>::value_type());
+    value.set(content);
+    return value;
 }
 
 } // namespace
@@ -86,6 +96,7 @@ Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random)
 {
     set_title("Form1");
     lay_out();
+    describe_controls();
     m_text2.widget().set_tooltip_text("Play!");
     m_play.signal_clicked().connect(sigc::mem_fun(*this, &Form1Window::on_play_clicked));
     m_browser.on_document_complete([this](std::string_view URL) { m_completions.arrive(URL); });
@@ -114,6 +125,18 @@ void Form1Window::lay_out()
             row->widget, Gdk::Rectangle(pixels(row->left), pixels(row->top), pixels(row->width), pixels(row->height)));
         if (row->font_points > 0) style += font_rule(row->name, row->font_points);
     }
+    set_tab_orders(rows);
+    auto provider = Gtk::CssProvider::create();
+    provider->load_from_data(style);
+    Gtk::StyleContext::add_provider_for_display(get_display(), provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    m_form_area.set_size_request(pixels(client_width), pixels(client_height));
+    set_child(m_form_area);
+}
+
+// Each container's controls by tab index; Tab passes those that are hidden
+// or take no focus.
+void Form1Window::set_tab_orders(const std::vector<Placement>& rows)
+{
     std::vector<const Placement*> by_tab_index;
     for (const Placement& row : rows)
         by_tab_index.push_back(&row);
@@ -125,11 +148,29 @@ void Form1Window::lay_out()
             if (&row->container == area) order.push_back(&row->widget);
         area->set_tab_order(std::move(order));
     }
-    auto provider = Gtk::CssProvider::create();
-    provider->load_from_data(style);
-    Gtk::StyleContext::add_provider_for_display(get_display(), provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    m_form_area.set_size_request(pixels(client_width), pixels(client_height));
-    set_child(m_form_area);
+}
+
+// What a screen reader says of each control: what it is for, and what kind
+// of control it is where the widget's own kind does not tell.
+void Form1Window::describe_controls()
+{
+    const std::pair<Gtk::Accessible&, const char*> names[] = {
+        {m_text1.accessible(), "Page source"},
+        {m_browser.widget(), "Web page"},
+        {m_text2.accessible(), "Start address"},
+        {m_play, "Play"},
+        {m_frame1, "Wendaro"},
+        {m_list1.accessible(), "Candidate links"},
+        {m_list2.accessible(), "History"},
+        {m_label1.accessible(), "Status"},
+        {m_text3.accessible(), "Address to load"},
+    };
+    for (const auto& [control, name] : names)
+        control.update_property(Gtk::Accessible::Property::LABEL, accessible_value(Glib::ustring(name)));
+    m_text1.accessible().property_accessible_role() = Gtk::Accessible::Role::TEXT_BOX;
+    m_text1.accessible().update_property(Gtk::Accessible::Property::MULTI_LINE, accessible_value(true));
+    m_label1.accessible().property_accessible_role() = Gtk::Accessible::Role::STATUS;
+    m_frame1.property_accessible_role() = Gtk::Accessible::Role::GROUP;
 }
 
 void Form1Window::on_play_clicked()

@@ -33,6 +33,8 @@ private:
     struct Placement;
     std::vector<Placement> placements();
     void lay_out();
+    void set_tab_orders(const std::vector<Placement>& rows);
+    void describe_controls();
     void on_play_clicked();
     bool on_input(const Glib::RefPtr<const Gdk::Event>& event);
 

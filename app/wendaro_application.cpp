@@ -9,6 +9,8 @@ Glib::RefPtr<WendaroApplication> WendaroApplication::create()
 
 WendaroApplication::WendaroApplication() : Gtk::Application(application_id)
 {
+    // The icon theme's icon of this name is the one installed with the program.
+    Gtk::Window::set_default_icon_name(application_id);
 #if GLIB_CHECK_VERSION(2, 80, 0)
     g_application_set_version(G_APPLICATION(gobj()), WENDARO_VERSION);
 #endif

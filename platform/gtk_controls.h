@@ -18,6 +18,8 @@ class SourceTextBox final : public TextBox {
 public:
     explicit SourceTextBox(std::string_view initial);
     Gtk::Widget& widget() { return m_view; }
+    // What a screen reader presents as this control: the part that takes the focus.
+    Gtk::Accessible& accessible() { return m_view.text_area(); }
     std::string text() const override;
 
 protected:
@@ -35,6 +37,7 @@ class EntryTextBox final : public TextBox {
 public:
     explicit EntryTextBox(std::string_view initial);
     Gtk::Entry& widget() { return m_entry; }
+    Gtk::Accessible& accessible() { return m_entry; }
     std::string text() const override;
 
 protected:
@@ -48,6 +51,7 @@ class LabelControl final : public Label {
 public:
     explicit LabelControl(std::string_view initial);
     Gtk::Widget& widget() { return m_label; }
+    Gtk::Accessible& accessible() { return m_label; }
     void set_caption(std::string_view caption) override;
     void show() override;
 
@@ -63,6 +67,7 @@ public:
     ListViewBox();
     ~ListViewBox() override;
     Gtk::Widget& widget() { return m_scroller; }
+    Gtk::Accessible& accessible() { return m_view; }
     ListIndex selected_index() const override;
     void clear() override;
     void show() override;

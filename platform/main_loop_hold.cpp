@@ -11,7 +11,6 @@ namespace wendaro {
 void MainLoopHold::run(const std::function<void()>& work)
 {
     if (m_held) throw HoldError("hold: a step is already held");
-    m_held = true;
     GMainContext* const context = g_main_context_default();
     std::atomic<bool> done = false;
     std::exception_ptr error;
@@ -25,6 +24,7 @@ void MainLoopHold::run(const std::function<void()>& work)
         // Also wakes an iteration that has not started blocking yet.
         g_main_context_wakeup(context);
     });
+    m_held = true;
     while (!done)
         g_main_context_iteration(context, TRUE);
     worker.join();

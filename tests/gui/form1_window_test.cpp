@@ -4,9 +4,15 @@
 #include "walk/status_texts.h"
 
 #include <X11/keysym.h>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace wendaro::testing {
@@ -47,6 +53,36 @@ protected:
     {
         widget_named<Gtk::Entry>(*window, "Text2").set_text(site.address(path));
         click(control("Play"));
+    }
+
+    // Which of the controls holds the focus, itself or in a widget of its own.
+    std::string focused()
+    {
+        for (std::string_view name : {"Text1", "WebBrowser1", "Text2", "Play", "List1", "List2", "Text3"}) {
+            Gtk::Widget* const focus = window->get_focus();
+            if (focus && (focus == &control(name) || focus->is_ancestor(control(name)))) return std::string(name);
+        }
+        return {};
+    }
+
+    // The controls that the focus passes, in order; a control with parts of
+    // its own (the list's rows, the page's links) may take several presses.
+    Entries tab_through(std::size_t controls)
+    {
+        Entries order;
+        for (int press = 0; press < 40 && order.size() < controls; ++press) {
+            window->child_focus(Gtk::DirectionType::TAB_FORWARD);
+            if (order.empty() || order.back() != focused()) order.push_back(focused());
+        }
+        return order;
+    }
+
+    int fetches_of(std::string_view path) const
+    {
+        int fetches = 0;
+        for (const LoopbackSite::Request& request : site.requests())
+            fetches += request.path == path && !request.by_browser ? 1 : 0;
+        return fetches;
     }
 
     bool resting_on(std::string_view path)
@@ -106,8 +142,16 @@ TEST_F(Form1WindowTest, OpensAsTheStartUpPicture)
     }
 }
 
-TEST_F(Form1WindowTest, ShowsThePromptTheStartAddressAndTheCaptions)
+TEST_F(Form1WindowTest, ShowsThePromptTheStartAddressAndTheCaptionsAlsoOnceTheBlankPageHasCompleted)
 {
+    auto* const view = WEBKIT_WEB_VIEW(control("WebBrowser1").gobj());
+    ASSERT_TRUE(iterate_until([view] {
+        const char* const uri = webkit_web_view_get_uri(view);
+        return uri && std::string_view(uri) == "about:blank" && !webkit_web_view_is_loading(view);
+    }));
+    iterate_until([] { return false; }, 200ms);
+    EXPECT_FALSE(control("Label1").get_visible());
+    EXPECT_FALSE(control("List1").get_visible());
     EXPECT_EQ(source(), "Please choose URL and click on Play!\r\n");
     EXPECT_EQ(entry_text("Text2"), "http://info.cern.ch");
     EXPECT_EQ(control("Text2").get_tooltip_text(), "Play!");
@@ -117,6 +161,234 @@ TEST_F(Form1WindowTest, ShowsThePromptTheStartAddressAndTheCaptions)
     auto* const frame = GTK_FRAME(first_descendant_of_type(control("Frame1"), GTK_TYPE_FRAME)->gobj());
     EXPECT_STREQ(gtk_frame_get_label(frame), "Wendaro");
     EXPECT_EQ(Gio::Application::get_default()->property_application_id().get_value(), "org.wendaro.Wendaro");
+}
+
+TEST_F(Form1WindowTest, WalksOnlyTheLinksTheExtractionTakesAndBacktracksFromALinklessPage)
+{
+    const Entries chain = {"/p0", "/p1", "/p2", "/p3", "/p4", "/p5", "/end"};
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        site.page(chain[i], walk_page(chain[i], {chain[i + 1]}));
+    site.page("/end", walk_page("/end", {}));
+    struct Step {
+        std::string Text2;
+        std::string caption;
+        std::string source;
+        std::size_t candidates;
+    };
+    std::vector<Step> steps;
+    bool screenshot_taken = false;
+    play_from("/p0");
+    iterate_until([&] {
+        const std::string destination = entry_text("Text2");
+        if (caption() == status::redirecting && (steps.empty() || steps.back().Text2 != destination))
+            steps.push_back({destination, caption(), source(), list_entries(control("List1")).size()});
+        if (steps.size() == 4 && !std::exchange(screenshot_taken, true))
+            save_png(client_area(), std::filesystem::path(WENDARO_TEST_OUTPUT) / "form1-walk.png");
+        return steps.size() == chain.size() - 1;
+    });
+    ASSERT_EQ(steps.size(), chain.size() - 1);
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        SCOPED_TRACE(chain[k]);
+        EXPECT_EQ(steps[k].Text2, site.address(chain[k + 1]));
+        EXPECT_NE(steps[k].source.find("page " + chain[k] + "<"), std::string::npos);
+        EXPECT_EQ(steps[k].candidates, k + 1);
+        EXPECT_TRUE(site.requested(chain[k], true));
+        EXPECT_TRUE(site.requested(chain[k], false));
+    }
+    // The history holds the six links; the refill copies entries 1 to 5.
+    Entries refill;
+    for (std::size_t i = 2; i < chain.size(); ++i)
+        refill.push_back(site.address(chain[i]));
+    EXPECT_TRUE(iterate_until([&] { return list_entries(control("List1")) == refill; }));
+    EXPECT_EQ(list_entries(control("List2")).size(), chain.size() - 1);
+    EXPECT_FALSE(control("List2").get_visible());
+    for (const LoopbackSite::Request& request : site.requests())
+        EXPECT_EQ(request.path.find("/decoy"), std::string::npos);
+}
+
+TEST_F(Form1WindowTest, KeepsDrawingAndDropsTheUsersInputDuringThePause)
+{
+    site.page("/p0", walk_page("/p0", {"/p1"}));
+    site.page("/p1", walk_page("/p1", {}));
+    sleeper.length_ms = 800;
+    int plays = 0;
+    dynamic_cast<Gtk::Button&>(control("Play")).signal_clicked().connect([&plays] { ++plays; });
+    int frames_in_pause = 0;
+    window->add_tick_callback([](const Glib::RefPtr<Gdk::FrameClock>&) { return true; });
+    window->get_frame_clock()->signal_paint().connect([&] { frames_in_pause += sleeper.pausing ? 1 : 0; });
+    play_from("/p0");
+    bool acted = false;
+    during_pause(sleeper, [&] {
+        control("Text2").grab_focus();
+        press_key(control("Text2"), XK_x);
+        click(control("Play"));
+        acted = true;
+    });
+    ASSERT_TRUE(iterate_until([&] { return acted && caption() == status::redirecting; }));
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(entry_text("Text2"), site.address("/p1"));
+    EXPECT_GE(frames_in_pause, 1);
+}
+
+TEST_F(Form1WindowTest, GoesOnPastAlertsWindowOpeningAndAttachmentsWritingNothing)
+{
+    site.page("/alert", walk_page("/alert", {"/open"}) + "<script>alert('stop?'); confirm('go?');</script>");
+    site.page("/open", walk_page("/open", {"/attach"}) + "<script>window.open('/popup');</script>");
+    site.page("/attach", walk_page("/attach", {"/walk.bin"}));
+    site.attachment("/walk.bin");
+    play_from("/alert");
+    const auto fetched_after_attachment = [&] {
+        bool attachment_loaded = false;
+        for (const LoopbackSite::Request& request : site.requests()) {
+            if (attachment_loaded && !request.by_browser) return true;
+            attachment_loaded = attachment_loaded || (request.path == "/walk.bin" && request.by_browser);
+        }
+        return false;
+    };
+    EXPECT_TRUE(iterate_until(fetched_after_attachment));
+    EXPECT_TRUE(site.requested("/open", false));
+    EXPECT_TRUE(site.requested("/attach", false));
+    EXPECT_FALSE(site.requested("/popup", true));
+    EXPECT_EQ(Gtk::Window::list_toplevels().size(), 1U);
+    // The platform keeps caches of its own (GStreamer's registry, dconf's);
+    // none holds the attachment, and nothing is written elsewhere.
+    const std::filesystem::path home = std::getenv("HOME");
+    Entries written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+        if (entry.is_directory()) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const bool cache = entry.path().string().starts_with((home / ".cache/").string());
+        if (!cache || content.find("an attachment") != std::string::npos) written.push_back(entry.path().string());
+    }
+    EXPECT_EQ(written, Entries{});
+}
+
+TEST_F(Form1WindowTest, ADeadLinkCompletesAndTheWalkGoesOnFromThePageBefore)
+{
+    // Bound but never listening: connecting is refused.
+    const int refusing = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in loopback{};
+    loopback.sin_family = AF_INET;
+    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(refusing, reinterpret_cast<sockaddr*>(&loopback), sizeof loopback), 0);
+    socklen_t length = sizeof loopback;
+    getsockname(refusing, reinterpret_cast<sockaddr*>(&loopback), &length);
+    const std::string dead = "http://127.0.0.1:" + std::to_string(ntohs(loopback.sin_port)) + "/gone";
+    site.page("/before", "<p>page /before</p><a href=\"" + dead + "\">gone</a>");
+    play_from("/before");
+    EXPECT_TRUE(iterate_until([&] { return fetches_of("/before") >= 3; }));
+    EXPECT_EQ(caption(), status::redirecting);
+    EXPECT_EQ(entry_text("Text2"), dead);
+    close(refusing);
+}
+
+// The walk rests while the browser loads a page that never ends: then the
+// user's actions are acted on.
+class RestingWalkTest : public Form1WindowTest {
+protected:
+    RestingWalkTest()
+    {
+        site.page("/hub", walk_page("/hub", {"/target", "/endless"}));
+        site.page("/target", walk_page("/target", {"/endless"}));
+        site.page("/restart", walk_page("/restart", {"/endless"}));
+        site.endless("/endless");
+        widget_named<Gtk::Label>(*window, "Label1").property_label().signal_changed().connect([this] {
+            captions.push_back(caption());
+        });
+        play_from("/hub");
+        EXPECT_TRUE(iterate_until([this] { return resting_on("/endless"); }));
+    }
+
+    // The row's own label, where a user clicks.
+    Gtk::Widget& row(std::size_t index)
+    {
+        std::vector<Gtk::Widget*> labels;
+        collect_labels(control("List1"), labels);
+        return *labels.at(index);
+    }
+
+    static void collect_labels(Gtk::Widget& root, std::vector<Gtk::Widget*>& labels)
+    {
+        if (GTK_IS_LABEL(root.gobj())) labels.push_back(&root);
+        for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling())
+            collect_labels(*child, labels);
+    }
+
+    guint selected_row()
+    {
+        auto* const view = GTK_LIST_VIEW(first_descendant_of_type(control("List1"), GTK_TYPE_LIST_VIEW)->gobj());
+        return gtk_single_selection_get_selected(GTK_SINGLE_SELECTION(gtk_list_view_get_model(view)));
+    }
+
+    Entries captions;
+};
+
+TEST_F(RestingWalkTest, AClickOnAListedLinkLoadsItOnceAlsoWhenItIsSelected)
+{
+    struct Case {
+        std::size_t row;
+        std::string_view loads;
+    } cases[] = {{0, "/target"}, {2, "/endless"}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.loads);
+        captions.clear();
+        click(row(test.row));
+        EXPECT_TRUE(iterate_until([&] { return caption() == status::loading_yours; }));
+        EXPECT_EQ(entry_text("Text3"), site.address(test.loads));
+        EXPECT_EQ(captions, (Entries{std::string(status::loading_clicked), std::string(status::loading_yours)}));
+        if (test.loads == "/target") {
+            EXPECT_TRUE(iterate_until([&] { return site.requested("/target", false) && resting_on("/endless"); }));
+            EXPECT_EQ(selected_row(), 2U);
+            EXPECT_EQ(fetches_of("/target"), 1);
+        }
+    }
+}
+
+TEST_F(RestingWalkTest, PlayDuringAWalkStartsAgainFromTheStartAddressKeepingTheLists)
+{
+    const Entries before = list_entries(control("List1"));
+    play_from("/restart");
+    EXPECT_TRUE(iterate_until([&] { return site.requested("/restart", false) && resting_on("/endless"); }));
+    const Entries after = list_entries(control("List1"));
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_EQ(Entries(after.begin(), after.begin() + static_cast<long>(before.size())), before);
+    EXPECT_EQ(entry_text("Text2"), site.address("/endless"));
+    // The load that Play replaced completes nothing: one step, one fetch.
+    EXPECT_EQ(fetches_of("/restart"), 1);
+}
+
+TEST_F(RestingWalkTest, TabMovesAlongTheTabIndexOverTheShownControls)
+{
+    window->set_focus(control("Play"));
+    EXPECT_EQ(tab_through(6), (Entries{"List1", "Text1", "WebBrowser1", "Text2", "Play", "List1"}));
+}
+
+TEST_F(Form1WindowTest, StartsWithTheFocusOnThePageSourceAndTabsOverTheShownControls)
+{
+    EXPECT_EQ(focused(), "Text1");
+    EXPECT_EQ(tab_through(3), (Entries{"Text2", "Play", "Text1"}));
+}
+
+TEST(Form1WindowDeathTest, ClosingTheWindowDuringAPauseEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LoopbackSite site;
+            site.page("/p0", "<a href=\"" + site.address("/p0") + "\">again</a>");
+            ShortSleeper sleeper;
+            sleeper.length_ms = 60000;
+            ConstantRandom random(0.5F);
+            Form1Window window(sleeper, random);
+            window.present();
+            widget_named<Gtk::Entry>(window, "Text2").set_text(site.address("/p0"));
+            g_signal_emit_by_name(widget_named<Gtk::Button>(window, "Play").gobj(), "clicked");
+            during_pause(sleeper, [&] { window.close(); });
+            iterate_until([] { return false; }, 20s);
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -8,10 +8,12 @@ namespace wendaro::testing {
 
 LoopbackSite::LoopbackSite()
 {
-    m_server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+    // Logged on arrival: a page that never ends is requested all the same.
+    m_server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         const std::lock_guard lock(m_mutex);
         m_requests.push_back(
             {request.path, request.get_header_value("User-Agent").find("AppleWebKit") != std::string::npos});
+        return httplib::Server::HandlerResponse::Unhandled;
     });
     m_port = m_server.bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -71,6 +73,23 @@ bool LoopbackSite::requested(std::string_view path, bool by_browser) const
     for (const Request& request : m_requests)
         if (request.path == path && request.by_browser == by_browser) return true;
     return false;
+}
+
+void during_pause(const ShortSleeper& sleeper, std::function<void()> action)
+{
+    struct Pending {
+        const ShortSleeper& sleeper;
+        std::function<void()> action;
+    };
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 5,
+        +[](gpointer data) -> gboolean {
+            const auto* const pending = static_cast<Pending*>(data);
+            if (!pending->sleeper.pausing) return G_SOURCE_CONTINUE;
+            pending->action();
+            return G_SOURCE_REMOVE;
+        },
+        new Pending{sleeper, std::move(action)}, +[](gpointer data) { delete static_cast<Pending*>(data); });
 }
 
 bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
@@ -174,22 +193,39 @@ void press_key(Gtk::Widget& widget, unsigned keysym)
     XFlush(display);
 }
 
+// What the X server shows of the widget: the browser's page included.
 void save_png(Gtk::Widget& widget, const std::filesystem::path& path)
 {
     std::filesystem::create_directories(path.parent_path());
+    GtkNative* const native = gtk_widget_get_native(widget.gobj());
+    graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0);
+    graphene_point_t in_native;
+    if (!gtk_widget_compute_point(widget.gobj(), GTK_WIDGET(native), &origin, &in_native))
+        throw std::runtime_error("test: the widget is not in its window");
+    double surface_x = 0;
+    double surface_y = 0;
+    gtk_native_get_surface_transform(native, &surface_x, &surface_y);
+    Display* const display = x_display(widget);
+    const Window surface = gdk_x11_surface_get_xid(gtk_native_get_surface(native));
     const int width = widget.get_width();
     const int height = widget.get_height();
-    GdkPaintable* const paintable = gtk_widget_paintable_new(widget.gobj());
-    GtkSnapshot* const snapshot = gtk_snapshot_new();
-    gdk_paintable_snapshot(paintable, snapshot, width, height);
-    GskRenderNode* const node = gtk_snapshot_free_to_node(snapshot);
-    const graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-    GskRenderer* const renderer = gtk_native_get_renderer(gtk_widget_get_native(widget.gobj()));
-    GdkTexture* const texture = gsk_renderer_render_texture(renderer, node, &area);
-    gdk_texture_save_to_png(texture, path.c_str());
-    g_object_unref(texture);
-    gsk_render_node_unref(node);
-    g_object_unref(paintable);
+    XImage* const image = XGetImage(display, surface, static_cast<int>(in_native.x + surface_x),
+                                    static_cast<int>(in_native.y + surface_y), static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) throw std::runtime_error("test: no image of the window");
+    auto pixbuf = Gdk::Pixbuf::create(Gdk::Colorspace::RGB, false, 8, width, height);
+    guint8* const pixels = pixbuf->get_pixels();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            guint8* const rgb = pixels + y * pixbuf->get_rowstride() + x * 3;
+            rgb[0] = static_cast<guint8>((pixel >> 16) & 0xff);
+            rgb[1] = static_cast<guint8>((pixel >> 8) & 0xff);
+            rgb[2] = static_cast<guint8>(pixel & 0xff);
+        }
+    }
+    XDestroyImage(image);
+    pixbuf->save(path.string(), "png");
 }
 
 } // namespace wendaro::testing

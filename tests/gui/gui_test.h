@@ -74,6 +74,11 @@ void press_key(Gtk::Widget& widget, unsigned keysym);
 
 void save_png(Gtk::Widget& widget, const std::filesystem::path& path);
 
+class ShortSleeper;
+// Runs action once, from the main loop, as soon as sleeper pauses: while the
+// step is held, only the main context's sources run.
+void during_pause(const ShortSleeper& sleeper, std::function<void()> action);
+
 // The pause, slept for real (frames are drawn meanwhile) but short; says
 // when it is pausing, for the main thread to look.
 class ShortSleeper final : public Sleeper {

@@ -17,6 +17,11 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
     setenv("HOME", home.c_str(), 1);
+    // Where a desktop keeps its sockets and the sandbox its bookkeeping.
+    const std::filesystem::path runtime = home.string() + "-runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         unsetenv(variable);
     testing::InitGoogleTest(&argc, argv);
@@ -24,5 +29,6 @@ int main(int argc, char** argv)
     application->register_application();
     const int result = RUN_ALL_TESTS();
     std::filesystem::remove_all(home);
+    std::filesystem::remove_all(runtime);
     return result;
 }
