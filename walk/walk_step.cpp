@@ -142,12 +142,12 @@ void WalkStep::pick_destination(StepValues& step)
     bool nothing_to_pick = false;
     skip_on_failure([&] {
         const ListIndex candidate_count = m_controls.List1.count();
+        nothing_to_pick = candidate_count == 0;
         const float r = m_platform.random.draw();
         step.PickValue = static_cast<float>(candidate_count) * r;
-        nothing_to_pick = candidate_count == 0;
     });
     // An empty candidate list leaves the walk resting; say so, rather than
-    // report a redirection that does not happen.
+    // report a redirection that does not happen, also when the draw fails.
     if (nothing_to_pick) {
         show_status(status::no_luck);
         return;

@@ -12,6 +12,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wendaro::testing {
@@ -119,8 +120,16 @@ public:
     void sleep(std::chrono::milliseconds duration) override { pauses.push_back(duration); }
 };
 
-// A whole Form1 over in-memory controls and the real matcher.
-struct Form1Rig {
+// A whole Form1 over in-memory controls and the real matcher, with the
+// transfer and the random source the test chooses.
+template <typename TransferType, typename RandomType> struct BasicForm1Rig {
+    BasicForm1Rig() = default;
+    template <typename... TransferArgs>
+    explicit BasicForm1Rig(std::in_place_t, TransferArgs&&... transfer_args)
+        : Inet1(std::forward<TransferArgs>(transfer_args)...)
+    {
+    }
+
     MemoryTextBox Text1{"Please choose URL and click on Play!\r\n"};
     MemoryTextBox Text2{"http://start.test"};
     MemoryTextBox Text3{"Text3"};
@@ -128,8 +137,8 @@ struct Form1Rig {
     MemoryListBox List2;
     MemoryLabel Label1;
     FakeBrowser WebBrowser1;
-    ScriptedTransfer Inet1;
-    ScriptedRandom random;
+    TransferType Inet1;
+    RandomType random;
     RecordingSleeper sleeper;
     Form1 form{{Text1, Text2, Text3, List1, List2, Label1},
                {WebBrowser1, Inet1, pcre2_matcher_factory(), random, sleeper}};
@@ -137,5 +146,7 @@ struct Form1Rig {
     // The browser completes the page it was sent to last.
     void complete_page() { form.WebBrowser1_DocumentComplete(WebBrowser1.current); }
 };
+
+using Form1Rig = BasicForm1Rig<ScriptedTransfer, ScriptedRandom>;
 
 } // namespace wendaro::testing

@@ -191,5 +191,16 @@ TEST_F(WalkStepTest, AFailingLocationIsSkippedLikeAFailedFetch)
     EXPECT_EQ(rig.Text1.value, status::end_of_journey);
 }
 
+TEST_F(WalkStepTest, AnEmptyPickWhoseDrawFailsStillSaysNoLuck)
+{
+    serve("http://one.test", R"(<a href="http://unclosed.test>)");
+    complete("http://one.test", {});
+
+    EXPECT_TRUE(rig.List1.entries.empty());
+    EXPECT_TRUE(rig.WebBrowser1.navigations.empty());
+    EXPECT_EQ(rig.Text2.value, "http://start.test");
+    EXPECT_EQ(rig.Label1.caption(), status::no_luck);
+}
+
 } // namespace
 } // namespace wendaro::testing

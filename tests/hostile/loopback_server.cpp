@@ -1,0 +1,182 @@
+#include "hostile/loopback_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+namespace wendaro::testing {
+namespace {
+
+constexpr auto poll_interval = std::chrono::milliseconds(20);
+
+[[noreturn]] void fail(const char* what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+sockaddr_in loopback_address(std::uint16_t port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// Binds a socket to a free loopback port and returns it with the port.
+std::pair<int, std::uint16_t> bound_socket()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) fail("test server: socket");
+    sockaddr_in address = loopback_address(0);
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) fail("test server: bind");
+    socklen_t length = sizeof address;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) fail("test server: getsockname");
+    return {socket, ntohs(address.sin_port)};
+}
+
+bool readable(int socket, std::chrono::milliseconds wait)
+{
+    pollfd entry{socket, POLLIN, 0};
+    return ::poll(&entry, 1, static_cast<int>(wait.count())) > 0;
+}
+
+// The request's path, read from the head of the request; empty when the
+// client sends no request line.
+std::string read_request_path(int socket, const std::atomic<bool>& stopping)
+{
+    std::string head;
+    std::array<char, 4096> buffer{};
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 && !stopping) {
+        if (!readable(socket, poll_interval)) continue;
+        const ssize_t got = ::recv(socket, buffer.data(), buffer.size(), 0);
+        if (got <= 0) return {};
+        head.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    const std::size_t start = head.find(' ');
+    const std::size_t end = head.find(' ', start + 1);
+    if (start == std::string::npos || end == std::string::npos) return {};
+    return head.substr(start + 1, end - start - 1);
+}
+
+} // namespace
+
+Connection::Connection(int socket, std::string path, const std::atomic<bool>& stopping)
+    : m_socket(socket), m_path(std::move(path)), m_stopping(stopping)
+{
+}
+
+bool Connection::send(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        if (m_stopping) return false;
+        const ssize_t sent = ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+bool Connection::linger(std::chrono::milliseconds duration)
+{
+    const auto until = std::chrono::steady_clock::now() + duration;
+    std::array<char, 4096> buffer{};
+    while (!m_stopping) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds(0)) return true;
+        if (!readable(m_socket, std::min(left, poll_interval))) continue;
+        // Whatever the client sends now is ignored; a close ends the wait.
+        if (::recv(m_socket, buffer.data(), buffer.size(), 0) <= 0) return false;
+    }
+    return false;
+}
+
+void respond(Connection& connection, std::string_view status, std::string_view headers, std::string_view body)
+{
+    connection.send("HTTP/1.1 " + std::string(status) + "\r\n" + std::string(headers) +
+                    "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n");
+    connection.send(body);
+}
+
+LoopbackServer::LoopbackServer(Site site) : m_site(std::move(site))
+{
+    std::tie(m_listener, m_port) = bound_socket();
+    if (::listen(m_listener, SOMAXCONN) != 0) fail("test server: listen");
+    m_acceptor = std::thread(&LoopbackServer::accept_connections, this);
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    m_stopping = true;
+    m_acceptor.join();
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const int socket : m_open_sockets)
+            ::shutdown(socket, SHUT_RDWR);
+    }
+    for (Worker& worker : m_workers)
+        worker.thread.join();
+    ::close(m_listener);
+}
+
+std::string LoopbackServer::url(std::string_view path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+}
+
+void LoopbackServer::accept_connections()
+{
+    while (!m_stopping) {
+        reap_finished_workers();
+        if (!readable(m_listener, poll_interval)) continue;
+        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0) continue;
+        const std::lock_guard lock(m_mutex);
+        m_open_sockets.insert(socket);
+        Worker& worker = m_workers.emplace_back();
+        worker.thread = std::thread(&LoopbackServer::serve, this, socket, std::ref(worker));
+    }
+}
+
+void LoopbackServer::serve(int socket, Worker& worker)
+{
+    Connection connection(socket, read_request_path(socket, m_stopping), m_stopping);
+    if (!connection.path().empty()) m_site(connection);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open_sockets.erase(socket);
+        ::close(socket);
+    }
+    worker.done = true;
+}
+
+void LoopbackServer::reap_finished_workers()
+{
+    const std::lock_guard lock(m_mutex);
+    for (auto worker = m_workers.begin(); worker != m_workers.end();) {
+        if (!worker->done) {
+            ++worker;
+            continue;
+        }
+        worker->thread.join();
+        worker = m_workers.erase(worker);
+    }
+}
+
+std::uint16_t refusing_port()
+{
+    const auto [socket, port] = bound_socket();
+    ::close(socket);
+    return port;
+}
+
+} // namespace wendaro::testing

@@ -1,0 +1,74 @@
+// A small HTTP server on 127.0.0.1 over raw sockets, so that a test can make
+// it misbehave in every way a server on the web can: a thread per
+// connection, the handler writes whatever bytes it likes, and each request
+// is answered on a connection of its own.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace wendaro::testing {
+
+class Connection {
+public:
+    Connection(int socket, std::string path, const std::atomic<bool>& stopping);
+
+    const std::string& path() const { return m_path; }
+    // False when the client has gone or the server stops.
+    bool send(std::string_view bytes);
+    // Waits, and says whether the client is still there.
+    bool linger(std::chrono::milliseconds duration);
+
+private:
+    int m_socket;
+    std::string m_path;
+    const std::atomic<bool>& m_stopping;
+};
+
+using Site = std::function<void(Connection&)>;
+
+// An answer with a status line, headers (each ending in CRLF) and a body.
+void respond(Connection& connection, std::string_view status, std::string_view headers, std::string_view body);
+
+class LoopbackServer {
+public:
+    explicit LoopbackServer(Site site);
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    std::uint16_t port() const { return m_port; }
+    std::string url(std::string_view path) const;
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+
+    void accept_connections();
+    void serve(int socket, Worker& worker);
+    void reap_finished_workers();
+
+    Site m_site;
+    int m_listener = -1;
+    std::uint16_t m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_mutex;
+    std::set<int> m_open_sockets;
+    std::list<Worker> m_workers;
+    std::thread m_acceptor;
+};
+
+// A loopback port on which nothing listens: connecting is refused.
+std::uint16_t refusing_port();
+
+} // namespace wendaro::testing
