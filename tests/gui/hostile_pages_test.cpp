@@ -78,8 +78,8 @@ std::string utf16le_with_bom(std::string_view ascii)
     return bytes;
 }
 
-// One hostile page, or a page that leads to one. Every walk ends resting on
-// "/endless", which never completes.
+// One hostile page, or a page that leads to one. Every walk ends resting
+// on a load that never completes: of "/endless", or of a page showing it.
 struct Row {
     std::string_view name;
     std::function<void(Sites&)> serve;
@@ -90,6 +90,8 @@ struct Row {
     Entries loaded_by_browser;                        // paths the page made the browser request
     Entries never_loaded;                             // paths nobody may request
     std::vector<std::pair<std::string, int>> fetches; // path, times the transfer fetched it
+    std::string_view destination = "/endless";        // in Text2 at rest
+    bool user_clicks_page = false;                    // at rest, in the middle of the page
 };
 
 // One word, as minified text can be: the browser takes its time to lay it
@@ -156,6 +158,24 @@ const Row rows[] = {
      {},
      {"/popup"},
      {{"/blank", 1}}},
+    {"a user's click on a link to a new window",
+     [](Sites& sites) {
+         sites.plain.page("/to-clicky", sites.page("/to-clicky", {"/clicky"}));
+         sites.plain.page("/clicky", sites.page("/clicky", {},
+                                                "<a id=\"popup\" target=\"_blank\" href=\"/popup\""
+                                                " onclick=\"new Image().src = '/clicked'\""
+                                                " style=\"position: fixed; inset: 0\">new window</a>"
+                                                "<img src=\"/endless\">"));
+     },
+     "/to-clicky",
+     {0.999F},
+     {"/clicky"},
+     "page /to-clicky",
+     {"/clicked"},
+     {"/popup"},
+     {{"/to-clicky", 1}, {"/clicky", 0}},
+     "/clicky",
+     true},
     {"a link to a stream of bytes",
      [](Sites& sites) {
          sites.plain.page("/to-stream", sites.page("/to-stream", {"/endless", "/stream.bin"}));
@@ -269,6 +289,14 @@ public:
 
     const Sites& sites() const { return m_sites; }
 
+    // As a user does it, once the page is drawn.
+    void click_page()
+    {
+        iterate_until([] { return false; }, 300ms);
+        click(widget_named<Gtk::Widget>(*m_window, "WebBrowser1"));
+        iterate_until([] { return false; }, 300ms);
+    }
+
     // Asks for a frame, and says whether it is painted within a second.
     bool paints_again()
     {
@@ -298,8 +326,12 @@ TEST(HostilePagesTest, TheWalkGoesOnDrawingInOneWindowAndWritesNothing)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         HostileWalk walk(row);
-        ASSERT_TRUE(iterate_until([&] { return walk.resting(); }, 30s));
-        EXPECT_EQ(walk.text("Text2"), walk.sites().address("/endless"));
+        if (!iterate_until([&] { return walk.resting(); }, 30s)) {
+            ADD_FAILURE() << "the walk does not come to its rest";
+            continue;
+        }
+        EXPECT_EQ(walk.text("Text2"), walk.sites().address(row.destination));
+        if (row.user_clicks_page) walk.click_page();
         EXPECT_EQ(walk.links_of("List1"), row.candidates);
         EXPECT_EQ(walk.links_of("List2"), row.candidates);
         const std::string source = walk.source();
