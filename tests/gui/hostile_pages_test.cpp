@@ -91,7 +91,7 @@ struct Row {
     Entries never_loaded;                             // paths nobody may request
     std::vector<std::pair<std::string, int>> fetches; // path, times the transfer fetched it
     std::string_view destination = "/endless";        // in Text2 at rest
-    bool user_clicks_page = false;                    // at rest, in the middle of the page
+    std::string_view clicked_at_rest_on = "";         // where a user clicks the page's middle first
 };
 
 // One word, as minified text can be: the browser takes its time to lay it
@@ -129,20 +129,27 @@ const Row rows[] = {
      {"/prompt-answered"},
      {},
      {{"/prompt", 1}}},
-    {"a page that asks to stay",
+    {"a page that asks to stay when a user has used it",
      [](Sites& sites) {
-         sites.plain.page("/stay", sites.page("/stay", {"/endless"},
+         sites.plain.page("/to-stay", sites.page("/to-stay", {"/stay"}));
+         sites.plain.page("/stay", sites.page("/stay", {},
                                               "<script>addEventListener('beforeunload', event => {"
                                               " event.preventDefault(); event.returnValue = 'stay?';"
-                                              " return 'stay?'; });</script>"));
+                                              " return 'stay?'; });</script>"
+                                              "<div onclick=\"location.href = '/left'\""
+                                              " style=\"position: fixed; inset: 0\">leave</div>"
+                                              "<img src=\"/endless\">"));
+         sites.plain.page("/left", sites.page("/left", {"/endless"}));
      },
-     "/stay",
+     "/to-stay",
      {0.999F},
-     {"/endless"},
-     "page /stay",
+     {"/stay", "/endless"},
+     "page /left",
+     {"/left"},
      {},
-     {},
-     {{"/stay", 1}}},
+     {{"/to-stay", 1}, {"/stay", 0}, {"/left", 1}},
+     "/endless",
+     "/stay"},
     {"a link to a new window",
      [](Sites& sites) {
          const std::string blank = "<a href=\"" + sites.address("/endless") + "\" target=\"_blank\">new</a>";
@@ -175,7 +182,7 @@ const Row rows[] = {
      {"/popup"},
      {{"/to-clicky", 1}, {"/clicky", 0}},
      "/clicky",
-     true},
+     "/clicky"},
     {"a link to a stream of bytes",
      [](Sites& sites) {
          sites.plain.page("/to-stream", sites.page("/to-stream", {"/endless", "/stream.bin"}));
@@ -271,9 +278,10 @@ public:
         click(widget_named<Gtk::Widget>(*m_window, "Play"));
     }
 
-    bool resting() const
+    bool resting_on(std::string_view path) const
     {
-        return caption() == status::redirecting && m_sites.plain.requested("/endless", true) && !m_sleeper.pausing;
+        return caption() == status::redirecting && text("Text2") == m_sites.address(path) &&
+               m_sites.plain.requested(path, true) && !m_sleeper.pausing;
     }
 
     std::string caption() const { return widget_named<Gtk::Label>(*m_window, "Label1").get_text(); }
@@ -326,12 +334,14 @@ TEST(HostilePagesTest, TheWalkGoesOnDrawingInOneWindowAndWritesNothing)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         HostileWalk walk(row);
-        if (!iterate_until([&] { return walk.resting(); }, 30s)) {
+        if (!row.clicked_at_rest_on.empty()) {
+            EXPECT_TRUE(iterate_until([&] { return walk.resting_on(row.clicked_at_rest_on); }, 30s));
+            walk.click_page();
+        }
+        if (!iterate_until([&] { return walk.resting_on(row.destination); }, 30s)) {
             ADD_FAILURE() << "the walk does not come to its rest";
             continue;
         }
-        EXPECT_EQ(walk.text("Text2"), walk.sites().address(row.destination));
-        if (row.user_clicks_page) walk.click_page();
         EXPECT_EQ(walk.links_of("List1"), row.candidates);
         EXPECT_EQ(walk.links_of("List2"), row.candidates);
         const std::string source = walk.source();
