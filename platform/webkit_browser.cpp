@@ -110,7 +110,6 @@ WebKitBrowser::~WebKitBrowser()
 
 void WebKitBrowser::navigate(std::string_view address)
 {
-    m_replacing = webkit_web_view_is_loading(m_view);
     webkit_web_view_load_uri(m_view, std::string(address).c_str());
 }
 
@@ -130,13 +129,12 @@ void WebKitBrowser::load_changed(WebKitLoadEvent event)
     if (event != WEBKIT_LOAD_FINISHED) return;
     const bool replaced = std::exchange(m_replaced, false);
     const std::string URL = std::exchange(m_failed_address, std::nullopt).value_or(location());
-    m_replacing = false;
     if (!replaced && m_document_complete) m_document_complete(URL);
 }
 
 void WebKitBrowser::load_failed(std::string_view address, const GError* error)
 {
-    if (m_replacing && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
         m_replaced = true;
     else
         m_failed_address = address;

@@ -42,9 +42,9 @@ private:
     WebKitWebView* m_view;
     Gtk::Widget* m_widget;
     DocumentComplete m_document_complete;
-    // A load that navigate replaced ends without a completion of its own:
-    // the load that replaced it reports one.
-    bool m_replacing = false;
+    // A load that another replaced, whether navigate, the page or a click on
+    // it started that one, ends without a completion of its own: the load
+    // that replaced it reports one.
     bool m_replaced = false;
     // A failed load completes with its own address, the location being still
     // the page before.

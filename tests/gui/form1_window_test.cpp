@@ -11,8 +11,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace wendaro::testing {
@@ -250,18 +248,7 @@ TEST_F(Form1WindowTest, GoesOnPastAlertsWindowOpeningAndAttachmentsWritingNothin
     EXPECT_TRUE(site.requested("/attach", false));
     EXPECT_FALSE(site.requested("/popup", true));
     EXPECT_EQ(Gtk::Window::list_toplevels().size(), 1U);
-    // The platform keeps caches of its own (GStreamer's registry, dconf's);
-    // none holds the attachment, and nothing is written elsewhere.
-    const std::filesystem::path home = std::getenv("HOME");
-    Entries written;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
-        if (entry.is_directory()) continue;
-        std::ifstream file(entry.path(), std::ios::binary);
-        const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const bool cache = entry.path().string().starts_with((home / ".cache/").string());
-        if (!cache || content.find("an attachment") != std::string::npos) written.push_back(entry.path().string());
-    }
-    EXPECT_EQ(written, Entries{});
+    EXPECT_EQ(files_written_under_home("an attachment"), Entries{});
 }
 
 TEST_F(Form1WindowTest, ADeadLinkCompletesAndTheWalkGoesOnFromThePageBefore)

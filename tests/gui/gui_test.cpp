@@ -3,21 +3,55 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gdk/x11/gdkx.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace wendaro::testing {
+namespace {
 
-LoopbackSite::LoopbackSite()
+// A key and a certificate signed with it, made afresh for each site and
+// kept in memory only.
+std::unique_ptr<httplib::Server> self_signed_server()
+{
+    EVP_PKEY* const key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+    X509* const certificate = X509_new();
+    if (!key || !certificate) throw std::runtime_error("test: no key for the https site");
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+    X509_set_pubkey(certificate, key);
+    X509_NAME* const name = X509_get_subject_name(certificate);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
+    X509_set_issuer_name(certificate, name);
+    X509_sign(certificate, key, EVP_sha256());
+    // The server's context takes references of its own.
+    auto server = std::make_unique<httplib::SSLServer>(certificate, key);
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+    if (!server->is_valid()) throw std::runtime_error("test: the https site does not start");
+    return server;
+}
+
+} // namespace
+
+LoopbackSite::LoopbackSite(Scheme scheme)
+    : m_scheme(scheme), m_server(scheme == Scheme::https ? self_signed_server() : std::make_unique<httplib::Server>())
 {
     // Logged on arrival: a page that never ends is requested all the same.
-    m_server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+    m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         const std::lock_guard lock(m_mutex);
         m_requests.push_back(
             {request.path, request.get_header_value("User-Agent").find("AppleWebKit") != std::string::npos});
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    m_port = m_server.bind_to_any_port("127.0.0.1");
-    m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    while (!m_server.is_running())
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    while (!m_server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -28,25 +62,26 @@ LoopbackSite::~LoopbackSite()
         m_closed = true;
     }
     m_closing.notify_all();
-    m_server.stop();
+    m_server->stop();
     m_thread.join();
 }
 
 std::string LoopbackSite::address(std::string_view path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+    const std::string scheme = m_scheme == Scheme::https ? "https" : "http";
+    return scheme + "://127.0.0.1:" + std::to_string(m_port) + std::string(path);
 }
 
-void LoopbackSite::page(const std::string& path, const std::string& html)
+void LoopbackSite::page(const std::string& path, const std::string& body, const std::string& content_type)
 {
-    m_server.Get(path, [html](const httplib::Request&, httplib::Response& response) {
-        response.set_content(html, "text/html; charset=utf-8");
+    m_server->Get(path, [body, content_type](const httplib::Request&, httplib::Response& response) {
+        response.set_content(body, content_type);
     });
 }
 
 void LoopbackSite::attachment(const std::string& path)
 {
-    m_server.Get(path, [](const httplib::Request&, httplib::Response& response) {
+    m_server->Get(path, [](const httplib::Request&, httplib::Response& response) {
         response.set_header("Content-Disposition", "attachment; filename=\"walk.bin\"");
         response.set_content(std::string("\x01\x02 an attachment", 16), "application/octet-stream");
     });
@@ -54,7 +89,7 @@ void LoopbackSite::attachment(const std::string& path)
 
 void LoopbackSite::endless(const std::string& path)
 {
-    m_server.Get(path, [this](const httplib::Request&, httplib::Response& response) {
+    m_server->Get(path, [this](const httplib::Request&, httplib::Response& response) {
         std::unique_lock lock(m_mutex);
         m_closing.wait(lock, [this] { return m_closed; });
         response.set_content("late", "text/plain");
@@ -228,6 +263,20 @@ void save_png(Gtk::Widget& widget, const std::filesystem::path& path)
     }
     XDestroyImage(image);
     pixbuf->save(path.string(), "png");
+}
+
+std::vector<std::string> files_written_under_home(std::string_view marker)
+{
+    const std::filesystem::path home = std::getenv("HOME");
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+        if (entry.is_directory()) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const bool cache = entry.path().string().starts_with((home / ".cache/").string());
+        if (!cache || content.find(marker) != std::string::npos) written.push_back(entry.path().string());
+    }
+    return written;
 }
 
 } // namespace wendaro::testing

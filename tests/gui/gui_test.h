@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,20 +22,23 @@
 namespace wendaro::testing {
 
 // Pages on 127.0.0.1, each request logged with who made it: the browser
-// (WebKit names itself) or the transfer.
+// (WebKit names itself) or the transfer. Over https the site shows a
+// certificate of its own making, which nobody trusts.
 class LoopbackSite {
 public:
+    enum class Scheme { http, https };
     struct Request {
         std::string path;
         bool by_browser;
         bool operator==(const Request&) const = default;
     };
 
-    LoopbackSite();
+    explicit LoopbackSite(Scheme scheme = Scheme::http);
     ~LoopbackSite();
 
     std::string address(std::string_view path) const;
-    void page(const std::string& path, const std::string& html);
+    void page(const std::string& path, const std::string& body,
+              const std::string& content_type = "text/html; charset=utf-8");
     void attachment(const std::string& path);
     // A page that answers only when the site closes: a load that never ends.
     void endless(const std::string& path);
@@ -42,7 +46,8 @@ public:
     bool requested(std::string_view path, bool by_browser) const;
 
 private:
-    httplib::Server m_server;
+    Scheme m_scheme;
+    std::unique_ptr<httplib::Server> m_server;
     int m_port = 0;
     std::thread m_thread;
     mutable std::mutex m_mutex;
@@ -73,6 +78,11 @@ void click(Gtk::Widget& widget);
 void press_key(Gtk::Widget& widget, unsigned keysym);
 
 void save_png(Gtk::Widget& widget, const std::filesystem::path& path);
+
+// The files under the home folder that the program may have written: all
+// but the platform's own caches (GStreamer's registry, dconf's), and those
+// too when they hold marker.
+std::vector<std::string> files_written_under_home(std::string_view marker);
 
 class ShortSleeper;
 // Runs action once, from the main loop, as soon as sleeper pauses: while the

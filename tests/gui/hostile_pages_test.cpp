@@ -1,0 +1,367 @@
+// Pages that throw at the real window and the real WebKit what the web
+// throws at a walk: each row is walked to a rest, and the walk must get
+// there, drawing all along, with one window and nothing written.
+#include "app/form1_window.h"
+#include "app/source_view.h"
+#include "gui_test.h"
+#include "walk/status_texts.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace wendaro::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_view_literals;
+using Entries = std::vector<std::string>;
+
+// Draws the fractions in turn, the last one from then on.
+class ScriptedRandom final : public RandomSource {
+public:
+    explicit ScriptedRandom(std::vector<float> draws) : m_draws(std::move(draws)) {}
+    void reseed() override {}
+    float draw() override { return m_draws.size() > 1 ? take_first() : m_draws.front(); }
+
+private:
+    float take_first()
+    {
+        const float r = m_draws.front();
+        m_draws.erase(m_draws.begin());
+        return r;
+    }
+
+    std::vector<float> m_draws;
+};
+
+// The plain site and the one over https with a certificate nobody trusts.
+struct Sites {
+    LoopbackSite plain;
+    LoopbackSite secure{LoopbackSite::Scheme::https};
+
+    // A page of the walk on one line: its name, its links (a path of the
+    // plain site, or "tls:" and a path of the secure one), then more.
+    std::string page(std::string_view name, const Entries& links, std::string_view more = "") const
+    {
+        std::string html = "<html><body><p>page " + std::string(name) + "</p>";
+        for (const std::string& link : links)
+            html += "<a href=\"" + address(link) + "\">on</a>";
+        return html + std::string(more) + "</body></html>";
+    }
+
+    std::string address(std::string_view link) const
+    {
+        return link.starts_with("tls:") ? secure.address(link.substr(4)) : plain.address(link);
+    }
+
+    // The other way round, for comparing lists.
+    std::string link(std::string_view address) const
+    {
+        for (const auto& [site, prefix] : {std::pair{&plain, ""}, std::pair{&secure, "tls:"}})
+            if (address.starts_with(site->address("")))
+                return prefix + std::string(address.substr(site->address("").size()));
+        return std::string(address);
+    }
+};
+
+std::string utf16le_with_bom(std::string_view ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii)
+        bytes += {c, '\0'};
+    return bytes;
+}
+
+// One hostile page, or a page that leads to one. Every walk ends resting
+// on a load that never completes: of "/endless", or of a page showing it.
+struct Row {
+    std::string_view name;
+    std::function<void(Sites&)> serve;
+    std::string_view start;
+    std::vector<float> draws;
+    Entries candidates;                               // List1 at rest; the history is the same
+    std::string_view text1_holds;                     // in Text1 at rest
+    Entries loaded_by_browser;                        // paths the page made the browser request
+    Entries never_loaded;                             // paths nobody may request
+    std::vector<std::pair<std::string, int>> fetches; // path, times the transfer fetched it
+    std::string_view destination = "/endless";        // in Text2 at rest
+    std::string_view clicked_at_rest_on = "";         // where a user clicks the page's middle first
+};
+
+// One word, as minified text can be: the browser takes its time to lay it
+// out. Past the limit the page says the same in a comment, which costs the
+// browser less.
+const std::string big_text(30'000'000, 'x');
+const std::string huge_text(std::size_t{33} << 20, 'x');
+
+const Row rows[] = {
+    {"alerts in a loop",
+     [](Sites& sites) {
+         sites.plain.page("/alerts", sites.page("/alerts", {"/endless"},
+                                                "<script>for (let i = 0; i < 50; ++i) alert(i);"
+                                                "new Image().src = '/alerts-answered';"
+                                                "setInterval(() => { alert('again');"
+                                                " new Image().src = '/interval-alert-answered'; }, 10);</script>"));
+     },
+     "/alerts",
+     {0.999F},
+     {"/endless"},
+     "page /alerts",
+     {"/alerts-answered", "/interval-alert-answered"},
+     {},
+     {{"/alerts", 1}}},
+    {"a prompt",
+     [](Sites& sites) {
+         sites.plain.page("/prompt", sites.page("/prompt", {"/endless"},
+                                                "<script>const answer = prompt('name?', 'walker');"
+                                                "new Image().src = '/prompt-answered';</script>"));
+     },
+     "/prompt",
+     {0.999F},
+     {"/endless"},
+     "page /prompt",
+     {"/prompt-answered"},
+     {},
+     {{"/prompt", 1}}},
+    {"a page that asks to stay when a user has used it",
+     [](Sites& sites) {
+         sites.plain.page("/to-stay", sites.page("/to-stay", {"/stay"}));
+         sites.plain.page("/stay", sites.page("/stay", {},
+                                              "<script>addEventListener('beforeunload', event => {"
+                                              " event.preventDefault(); event.returnValue = 'stay?';"
+                                              " return 'stay?'; });</script>"
+                                              "<div onclick=\"location.href = '/left'\""
+                                              " style=\"position: fixed; inset: 0\">leave</div>"
+                                              "<img src=\"/endless\">"));
+         sites.plain.page("/left", sites.page("/left", {"/endless"}));
+     },
+     "/to-stay",
+     {0.999F},
+     {"/stay", "/endless"},
+     "page /left",
+     {"/left"},
+     {},
+     {{"/to-stay", 1}, {"/stay", 0}, {"/left", 1}},
+     "/endless",
+     "/stay"},
+    {"a link to a new window",
+     [](Sites& sites) {
+         const std::string blank = "<a href=\"" + sites.address("/endless") + "\" target=\"_blank\">new</a>";
+         sites.plain.page("/blank", sites.page("/blank", {},
+                                               blank + "<a id=\"popup\" target=\"_blank\" href=\"/popup\">p</a>"
+                                                       "<script>document.getElementById('popup').click();"
+                                                       "</script>"));
+     },
+     "/blank",
+     {0.999F},
+     {"/endless"},
+     "page /blank",
+     {},
+     {"/popup"},
+     {{"/blank", 1}}},
+    {"a user's click on a link to a new window",
+     [](Sites& sites) {
+         sites.plain.page("/to-clicky", sites.page("/to-clicky", {"/clicky"}));
+         sites.plain.page("/clicky", sites.page("/clicky", {},
+                                                "<a id=\"popup\" target=\"_blank\" href=\"/popup\""
+                                                " onclick=\"new Image().src = '/clicked'\""
+                                                " style=\"position: fixed; inset: 0\">new window</a>"
+                                                "<img src=\"/endless\">"));
+     },
+     "/to-clicky",
+     {0.999F},
+     {"/clicky"},
+     "page /to-clicky",
+     {"/clicked"},
+     {"/popup"},
+     {{"/to-clicky", 1}, {"/clicky", 0}},
+     "/clicky",
+     "/clicky"},
+    {"a link to a stream of bytes",
+     [](Sites& sites) {
+         sites.plain.page("/to-stream", sites.page("/to-stream", {"/endless", "/stream.bin"}));
+         sites.plain.page("/stream.bin", "hostile \x01\x02 bytes", "application/octet-stream");
+     },
+     "/to-stream",
+     {0.999F, 0.0F},
+     {"/endless", "/stream.bin", "/endless", "/stream.bin"},
+     "page /to-stream",
+     {"/stream.bin"},
+     {},
+     {{"/to-stream", 2}, {"/stream.bin", 0}}},
+    {"a link to a certificate nobody trusts",
+     [](Sites& sites) {
+         sites.plain.page("/to-secure", sites.page("/to-secure", {"/endless", "tls:/secure"}));
+         sites.secure.page("/secure", sites.page("/secure", {"/endless"}));
+     },
+     "/to-secure",
+     {0.999F, 0.0F},
+     {"/endless", "tls:/secure", "/endless", "tls:/secure"},
+     "page /to-secure",
+     {},
+     {},
+     {{"/to-secure", 2}}},
+    {"30 MB on one line",
+     [](Sites& sites) { sites.plain.page("/big", sites.page("/big", {"/endless"}, "<p>" + big_text + "</p>")); },
+     "/big",
+     {0.999F},
+     {"/endless"},
+     "page /big",
+     {},
+     {},
+     {{"/big", 1}}},
+    {"a page past the transfer's limit",
+     [](Sites& sites) {
+         sites.plain.page("/to-huge", sites.page("/to-huge", {"/endless", "/huge"}));
+         sites.plain.page("/huge", sites.page("/huge", {"/decoy"}, "<!--" + huge_text + "-->"));
+     },
+     "/to-huge",
+     {0.999F, 0.0F},
+     {"/endless", "/huge", "/endless", "/huge"},
+     "page /to-huge",
+     {"/huge"},
+     {"/decoy"},
+     {{"/to-huge", 1}, {"/huge", 1}}},
+    {"invalid UTF-8 and NUL bytes",
+     [](Sites& sites) {
+         sites.plain.page("/bytes",
+                          sites.page("/bytes", {"/endless"}, "<p>\xC3\x28 \x80 \0 \xED\xA0\x80 \xFF end</p>"sv));
+     },
+     "/bytes",
+     {0.999F},
+     {"/endless"},
+     "<p>\xEF\xBF\xBD( \xEF\xBF\xBD \xEF\xBF\xBD ",
+     {},
+     {},
+     {{"/bytes", 1}}},
+    {"UTF-16 with a byte-order mark",
+     [](Sites& sites) {
+         sites.plain.page("/utf16", utf16le_with_bom(sites.page("/utf16", {"/endless"})), "text/html");
+     },
+     "/utf16",
+     {0.999F},
+     {"/endless"},
+     "page /utf16",
+     {},
+     {},
+     {{"/utf16", 1}}},
+};
+
+int fetches_of(const LoopbackSite& site, std::string_view path)
+{
+    int fetches = 0;
+    for (const LoopbackSite::Request& request : site.requests())
+        fetches += request.path == path && !request.by_browser ? 1 : 0;
+    return fetches;
+}
+
+// One row walked in a window of its own.
+class HostileWalk {
+public:
+    explicit HostileWalk(const Row& row) : m_random(row.draws)
+    {
+        row.serve(m_sites);
+        m_sites.plain.endless("/endless");
+        m_window->present();
+        // The frame clock ticks for as long as the window's loop runs; it
+        // paints when something asks for it.
+        m_window->add_tick_callback(sigc::mem_fun(*this, &HostileWalk::on_tick));
+        m_window->get_frame_clock()->signal_paint().connect([this] { ++paints; });
+        EXPECT_TRUE(iterate_until([this] { return m_window->get_child()->get_width() > 0; }));
+        widget_named<Gtk::Entry>(*m_window, "Text2").set_text(m_sites.address(row.start));
+        click(widget_named<Gtk::Widget>(*m_window, "Play"));
+    }
+
+    bool resting_on(std::string_view path) const
+    {
+        return caption() == status::redirecting && text("Text2") == m_sites.address(path) &&
+               m_sites.plain.requested(path, true) && !m_sleeper.pausing;
+    }
+
+    std::string caption() const { return widget_named<Gtk::Label>(*m_window, "Label1").get_text(); }
+    std::string text(std::string_view name) const { return widget_named<Gtk::Entry>(*m_window, name).get_text(); }
+    std::string source() const { return widget_named<SourceView>(*m_window, "Text1").text(); }
+    Entries links_of(std::string_view list) const
+    {
+        Entries links;
+        for (const std::string& address : list_entries(widget_named<Gtk::Widget>(*m_window, list)))
+            links.push_back(m_sites.link(address));
+        return links;
+    }
+
+    const Sites& sites() const { return m_sites; }
+
+    // As a user does it, once the page is drawn.
+    void click_page()
+    {
+        iterate_until([] { return false; }, 300ms);
+        click(widget_named<Gtk::Widget>(*m_window, "WebBrowser1"));
+        iterate_until([] { return false; }, 300ms);
+    }
+
+    // Asks for a frame, and says whether it is painted within a second.
+    bool paints_again()
+    {
+        const int before = paints;
+        m_window->queue_draw();
+        return iterate_until([&] { return paints > before; }, 1s);
+    }
+
+    int paints = 0;
+    int ticks_in_pause = 0;
+
+private:
+    bool on_tick(const Glib::RefPtr<Gdk::FrameClock>&)
+    {
+        ticks_in_pause += m_sleeper.pausing ? 1 : 0;
+        return true;
+    }
+
+    Sites m_sites;
+    ShortSleeper m_sleeper;
+    ScriptedRandom m_random;
+    std::unique_ptr<Form1Window> m_window = std::make_unique<Form1Window>(m_sleeper, m_random);
+};
+
+TEST(HostilePagesTest, TheWalkGoesOnDrawingInOneWindowAndWritesNothing)
+{
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HostileWalk walk(row);
+        if (!row.clicked_at_rest_on.empty()) {
+            EXPECT_TRUE(iterate_until([&] { return walk.resting_on(row.clicked_at_rest_on); }, 30s));
+            walk.click_page();
+        }
+        if (!iterate_until([&] { return walk.resting_on(row.destination); }, 30s)) {
+            ADD_FAILURE() << "the walk does not come to its rest";
+            continue;
+        }
+        EXPECT_EQ(walk.links_of("List1"), row.candidates);
+        EXPECT_EQ(walk.links_of("List2"), row.candidates);
+        const std::string source = walk.source();
+        EXPECT_TRUE(g_utf8_validate(source.data(), static_cast<gssize>(source.size()), nullptr));
+        EXPECT_NE(source.find(row.text1_holds), std::string::npos);
+        for (const std::string& path : row.loaded_by_browser)
+            EXPECT_TRUE(iterate_until([&] { return walk.sites().plain.requested(path, true); }, 2s)) << path;
+        for (const std::string& path : row.never_loaded) {
+            EXPECT_FALSE(walk.sites().plain.requested(path, true)) << path;
+            EXPECT_FALSE(walk.sites().plain.requested(path, false)) << path;
+        }
+        EXPECT_EQ(walk.sites().secure.requests(), std::vector<LoopbackSite::Request>{});
+        for (const auto& [path, times] : row.fetches)
+            EXPECT_EQ(fetches_of(walk.sites().plain, path), times) << path;
+        EXPECT_GE(walk.ticks_in_pause, 1);
+        EXPECT_TRUE(walk.paints_again());
+        EXPECT_EQ(Gtk::Window::list_toplevels().size(), 1U);
+        EXPECT_EQ(files_written_under_home("hostile"), Entries{});
+    }
+}
+
+} // namespace
+} // namespace wendaro::testing
