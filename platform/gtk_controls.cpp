@@ -1,6 +1,7 @@
 #include "platform/gtk_controls.h"
 
 #include "platform/boundary.h"
+#include "walk/utf8.h"
 
 namespace wendaro {
 namespace {
@@ -8,11 +9,7 @@ namespace {
 // The widgets take valid UTF-8 only.
 Glib::ustring valid_utf8(std::string_view text)
 {
-    if (g_utf8_validate_len(text.data(), text.size(), nullptr)) return Glib::ustring(std::string(text));
-    char* const valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    Glib::ustring result(valid);
-    g_free(valid);
-    return result;
+    return Glib::ustring(make_valid_utf8(text));
 }
 
 } // namespace
