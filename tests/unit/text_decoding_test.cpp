@@ -14,14 +14,24 @@ const std::string past_prescan(1100, ' ');
 // Longer than the eight bytes that plain text is scanned in, and not a multiple of them.
 const std::string run(13, 'x');
 
+struct DecodingCase {
+    const char* name;
+    std::string body;
+    std::string content_type;
+    std::string expected;
+};
+
+template <std::size_t count> void expect_decoded(const DecodingCase (&cases)[count])
+{
+    for (const DecodingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode_body(c.body, c.content_type), c.expected);
+    }
+}
+
 TEST(TextDecodingTest, ChoosesTheEncodingInTheBrowsersOrder)
 {
-    struct Case {
-        const char* name;
-        std::string body;
-        std::string content_type;
-        std::string expected;
-    } cases[] = {
+    const DecodingCase cases[] = {
         {"UTF-8 mark, over the header", "\xEF\xBB\xBF\xC3\xA9", "text/html; charset=windows-1251", "\xC3\xA9"},
         {"UTF-16LE mark, over the header",
          "\xFF\xFE"s
@@ -58,20 +68,12 @@ TEST(TextDecodingTest, ChoosesTheEncodingInTheBrowsersOrder)
         {"long invalid UTF-8 without a label", run + run + "\xE9" + run, "", run + run + "\xC3\xA9" + run},
         {"empty body", "", "text/html; charset=utf-8", ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(decode_body(c.body, c.content_type), c.expected);
-    }
+    expect_decoded(cases);
 }
 
 TEST(TextDecodingTest, ReplacesWhatDoesNotDecodeAndNul)
 {
-    struct Case {
-        const char* name;
-        std::string body;
-        std::string content_type;
-        std::string expected;
-    } cases[] = {
+    const DecodingCase cases[] = {
         {"cut and stray UTF-8 bytes", "a\xE2\x82z\xFF", "text/html; charset=utf-8", "a" + fffd + "z" + fffd},
         {"UTF-8 surrogate", "\xED\xA0\x80", "text/html; charset=utf8", fffd + fffd + fffd},
         {"overlong UTF-8", "\xC0\xAF", "text/html; charset=utf-8", fffd + fffd},
@@ -90,10 +92,7 @@ TEST(TextDecodingTest, ReplacesWhatDoesNotDecodeAndNul)
          "A\0"s,
          "", fffd + "A"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(decode_body(c.body, c.content_type), c.expected);
-    }
+    expect_decoded(cases);
 }
 
 } // namespace
