@@ -1,4 +1,4 @@
-#include "app/wendaro_application.h"
+#include "app/window/wendaro_application.h"
 
 // The program reads no command line.
 int main()

@@ -1,7 +1,7 @@
 // The link extraction over page texts, beside the memory bandwidth (memchr
 // for a byte the text does not hold) and beside std::regex.
 #include "bench/texts.h"
-#include "platform/pcre2_matcher.h"
+#include "platform/regex/pcre2_matcher.h"
 #include "walk/walk_step.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // start with no connection and keep one for all 100.
 #include "bench/loopback_server.h"
 #include "bench/texts.h"
-#include "platform/curl_transfer.h"
+#include "platform/fetch/curl_transfer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // 32,000 and a select, and clearing it; each until the next painted frame
 // and the main loop idle again. The time that counts is the main thread's
 // CPU; the wall clock also holds the wait for the frame clock's tick.
-#include "platform/gtk_controls.h"
+#include "app/window/gtk_controls.h"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>

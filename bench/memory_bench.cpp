@@ -3,9 +3,9 @@
 // browser that arrives at once and a pause that is only recorded.
 #include "bench/corpus.h"
 #include "bench/loopback_server.h"
-#include "doubles/memory_controls.h"
-#include "platform/clock_random.h"
-#include "platform/curl_transfer.h"
+#include "platform/fetch/curl_transfer.h"
+#include "platform/system/clock_random.h"
+#include "tests/doubles/memory_controls.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 //   GSK_RENDERER=cairo xvfb-run -a build/bench/wendaro_source_view_bench
 // CPU time is the main thread's work; real time also holds the wait for the
 // display's next frame.
-#include "app/source_view.h"
-#include "widget_test.h"
+#include "app/source_view/source_view.h"
+#include "tests/widgets/widget_test.h"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>

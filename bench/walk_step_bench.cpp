@@ -1,7 +1,7 @@
 // The walk step's own work, without the network and the pause: the page
 // comes from memory, the pause is recorded, the controls are in memory.
 #include "bench/texts.h"
-#include "doubles/memory_controls.h"
+#include "tests/doubles/memory_controls.h"
 
 #include <benchmark/benchmark.h>
 

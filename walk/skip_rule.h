@@ -9,8 +9,7 @@ namespace wendaro {
 
 // Runs a statement; a failure skips it. Returns whether it completed, for
 // the few places where what follows depends on it.
-template <typename Statement>
-bool skip_on_failure(Statement&& statement) noexcept
+template <typename Statement> bool skip_on_failure(Statement&& statement) noexcept
 {
     try {
         std::forward<Statement>(statement)();
@@ -21,8 +20,7 @@ bool skip_on_failure(Statement&& statement) noexcept
 }
 
 // Runs a test; a failing test yields the branch that the step takes instead.
-template <typename Test>
-bool test_or(Test&& test, bool on_failure) noexcept
+template <typename Test> bool test_or(Test&& test, bool on_failure) noexcept
 {
     try {
         return std::forward<Test>(test)();

@@ -34,8 +34,7 @@ void append_link(ListBox& list, std::string_view address)
 
 } // namespace
 
-WalkStep::WalkStep(WalkControls controls, WalkPlatform platform)
-    : m_controls(controls), m_platform(std::move(platform))
+WalkStep::WalkStep(WalkControls controls, WalkPlatform platform) : m_controls(controls), m_platform(std::move(platform))
 {
 }
 
@@ -118,8 +117,7 @@ void WalkStep::refill_from_history(StepValues& step)
         },
         true);
     while (copying) {
-        skip_on_failure(
-            [&] { m_controls.List1.append(m_controls.List2.entry_at(to_list_index(step.RefillIndex))); });
+        skip_on_failure([&] { m_controls.List1.append(m_controls.List2.entry_at(to_list_index(step.RefillIndex))); });
         copying = test_or(
             [&] {
                 step.RefillIndex += 1;

@@ -31,6 +31,4 @@ quiet apt_get install "./$expected"
 installed=$(dpkg-query -W -f='${Version}' wendaro)
 [ "$installed" = "$version" ] || { echo "installed wendaro $installed, packed $version" >&2; exit 1; }
 
-# As in scripts/test: a network namespace where only loopback is up.
-unshare --net -- sh -c 'ip link set lo up && exec "$@"' sh \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$here/window_opens.sh" /usr/bin/wendaro "$here/window_icon_test.py" "$here/../../data"
+"$here/../../scripts/loopback-only" xvfb-run -a -s "-screen 0 1280x1024x24" "$here/window_opens.sh" /usr/bin/wendaro "$here/window_icon_test.py" "$here/../../data"

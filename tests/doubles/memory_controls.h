@@ -2,8 +2,9 @@
 // real ones are random or remote, recording where the real ones act.
 #pragma once
 
-#include "app/form1.h"
-#include "platform/pcre2_matcher.h"
+#include "app/form1/form1.h"
+#include "app/form1/initial_texts.h"
+#include "platform/regex/pcre2_matcher.h"
 #include "walk/controls.h"
 #include "walk/platform.h"
 
@@ -130,7 +131,7 @@ template <typename TransferType, typename RandomType> struct BasicForm1Rig {
     {
     }
 
-    MemoryTextBox Text1{"Please choose URL and click on Play!\r\n"};
+    MemoryTextBox Text1{std::string(initial::prompt)};
     MemoryTextBox Text2{"http://start.test"};
     MemoryTextBox Text3{"Text3"};
     MemoryListBox List1;

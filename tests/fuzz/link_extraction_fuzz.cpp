@@ -1,8 +1,8 @@
 // The link extraction over any page text: the real matcher and the walk's cut
 // must give what the plain scan gives, and nothing may crash or leak.
-#include "doubles/memory_controls.h"
-#include "fuzz/oracle.h"
-#include "platform/pcre2_matcher.h"
+#include "platform/regex/pcre2_matcher.h"
+#include "tests/doubles/memory_controls.h"
+#include "tests/fuzz/oracle.h"
 #include "walk/status_texts.h"
 #include "walk/walk_step.h"
 

@@ -2,9 +2,9 @@
 // text must be valid UTF-8 without NUL, as the text box takes it, and a body
 // that already is such UTF-8, with nothing that names another encoding, must
 // come out unchanged.
-#include "doubles/utf8_check.h"
-#include "fuzz/oracle.h"
-#include "platform/text_decoding.h"
+#include "platform/fetch/text_decoding.h"
+#include "tests/doubles/utf8_check.h"
+#include "tests/fuzz/oracle.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

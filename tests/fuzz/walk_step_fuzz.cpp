@@ -2,8 +2,8 @@
 // bytes give each step's page text, which fetches, locations, appends and
 // draws fail, and the draws themselves. A model of the walk, kept beside the
 // controls, says after every step what they must hold.
-#include "doubles/memory_controls.h"
-#include "fuzz/oracle.h"
+#include "tests/doubles/memory_controls.h"
+#include "tests/fuzz/oracle.h"
 #include "walk/status_texts.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,5 +1,5 @@
-#include "app/form1_window.h"
-#include "gui_test.h"
+#include "app/window/form1_window.h"
+#include "tests/gui/gui_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/form1_window.h"
-#include "app/source_view.h"
-#include "gui_test.h"
+#include "app/source_view/source_view.h"
+#include "app/window/form1_window.h"
+#include "tests/gui/gui_test.h"
 #include "walk/status_texts.h"
 
 #include <X11/keysym.h>

@@ -1,4 +1,4 @@
-#include "gui_test.h"
+#include "tests/gui/gui_test.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>

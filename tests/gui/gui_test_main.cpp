@@ -1,7 +1,7 @@
 // Runs the window's tests inside the registered application, with the home
 // and XDG folders in a fresh folder of their own, so that the tests can see
 // that the program writes nothing there.
-#include "app/wendaro_application.h"
+#include "app/window/wendaro_application.h"
 
 #include <gtest/gtest.h>
 

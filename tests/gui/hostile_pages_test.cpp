@@ -1,9 +1,9 @@
 // Pages that throw at the real window and the real WebKit what the web
 // throws at a walk: each row is walked to a rest, and the walk must get
 // there, drawing all along, with one window and nothing written.
-#include "app/form1_window.h"
-#include "app/source_view.h"
-#include "gui_test.h"
+#include "app/source_view/source_view.h"
+#include "app/window/form1_window.h"
+#include "tests/gui/gui_test.h"
 #include "walk/status_texts.h"
 
 #include <glib.h>

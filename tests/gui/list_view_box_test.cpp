@@ -1,5 +1,5 @@
-#include "gui_test.h"
-#include "platform/gtk_controls.h"
+#include "app/window/gtk_controls.h"
+#include "tests/gui/gui_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/completion_queue.h"
-#include "platform/main_loop_hold.h"
+#include "app/form1/completion_queue.h"
+#include "platform/hold/main_loop_hold.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

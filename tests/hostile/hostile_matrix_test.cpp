@@ -2,11 +2,11 @@
 // server stands behind the only link of a first page, and the step that
 // fetches it must end in time with the controls holding what the walk gives.
 // A fetch that fails leaves the first page in Text1, which is extracted again.
-#include "doubles/memory_controls.h"
-#include "doubles/utf8_check.h"
-#include "hostile/hostile_pages.h"
-#include "hostile/self_signed_server.h"
-#include "platform/curl_transfer.h"
+#include "platform/fetch/curl_transfer.h"
+#include "tests/doubles/memory_controls.h"
+#include "tests/doubles/utf8_check.h"
+#include "tests/hostile/hostile_pages.h"
+#include "tests/hostile/self_signed_server.h"
 #include "walk/status_texts.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "hostile/hostile_pages.h"
+#include "tests/hostile/hostile_pages.h"
 
 #include <zlib.h>
 

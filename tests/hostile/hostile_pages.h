@@ -2,7 +2,7 @@
 // hostile matrix and the soak.
 #pragma once
 
-#include "hostile/loopback_server.h"
+#include "tests/hostile/loopback_server.h"
 
 #include <cstddef>
 #include <string>

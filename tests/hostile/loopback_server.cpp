@@ -1,4 +1,4 @@
-#include "hostile/loopback_server.h"
+#include "tests/hostile/loopback_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

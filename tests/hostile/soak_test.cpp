@@ -3,10 +3,10 @@
 // controls in memory, a browser that arrives at once and no pause. The walk
 // must not crash, not stall, keep its memory and still be moving at the end.
 // WENDARO_SOAK_STEPS sets the number of steps (200 unless told).
-#include "doubles/memory_controls.h"
-#include "hostile/hostile_pages.h"
-#include "platform/clock_random.h"
-#include "platform/curl_transfer.h"
+#include "platform/fetch/curl_transfer.h"
+#include "platform/system/clock_random.h"
+#include "tests/doubles/memory_controls.h"
+#include "tests/hostile/hostile_pages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/curl_transfer.h"
+#include "platform/fetch/curl_transfer.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

@@ -1,4 +1,4 @@
-#include "doubles/memory_controls.h"
+#include "tests/doubles/memory_controls.h"
 #include "walk/walk_step.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +42,11 @@ TEST(LinkExtraction, TakesExactlyTheAnchorsThatQuoteAnHttpAddress)
         {"http then quote", R"(<a href="http" title="t">)", {"http"}},
         {"further attributes", R"(<a href="http://a.test" class="c" title="t">)", {"http://a.test"}},
         {"> right after http", R"(<a href="http>x" y>)", {"http>x"}},
-        {"over several lines", "<a\rhref=\"http://no.test\">\n<a href=\"http://a.test/\npath\"\ntitle=\"t\">",
+        {"over several lines",
+         "<a\rhref=\"http://no.test\">\n<a href=\"http://a.test/\npath\"\ntitle=\"t\">",
          {"http://a.test/\npath"}},
-        {"duplicates in order", R"(<a href="http://b.test">1 <a href="http://a.test">2 <a href="http://b.test">3)",
+        {"duplicates in order",
+         R"(<a href="http://b.test">1 <a href="http://a.test">2 <a href="http://b.test">3)",
          {"http://b.test", "http://a.test", "http://b.test"}},
         {"entities kept", R"(<a href="http://a.test/?x=1&amp;y=2">)", {"http://a.test/?x=1&amp;y=2"}},
         {"no match", "<p>no links at all</p>", {}},
@@ -71,8 +73,7 @@ TEST(Pcre2Matcher, IsGlobalOnlyWhenAskedAndFailsWithoutAPattern)
     const std::string page = R"(<a href="http://1.test"> <a href="http://2.test">)";
     EXPECT_EQ(matcher.execute(page).size(), 1U);
     matcher.set_global(true);
-    EXPECT_EQ(matcher.execute(page),
-              (MatchList{R"(<a href="http://1.test">)", R"(<a href="http://2.test">)"}));
+    EXPECT_EQ(matcher.execute(page), (MatchList{R"(<a href="http://1.test">)", R"(<a href="http://2.test">)"}));
 }
 
 TEST(Pcre2Matcher, LongRunsAndLargePagesDoNotCrash)
@@ -86,7 +87,8 @@ TEST(Pcre2Matcher, LongRunsAndLargePagesDoNotCrash)
 
     std::string large;
     const std::string line = "<p>filler text</p> <a href=\"http://a.test/page\">a</a>\n";
-    while (large.size() < 10'000'000) large += line;
+    while (large.size() < 10'000'000)
+        large += line;
     EXPECT_EQ(matcher.execute(large).size(), large.size() / line.size());
 }
 

@@ -1,6 +1,6 @@
-#include "app/text_buffer.h"
-#include "app/text_editor.h"
-#include "app/text_geometry.h"
+#include "app/page_source/text_buffer.h"
+#include "app/page_source/text_editor.h"
+#include "app/page_source/text_geometry.h"
 #include "walk/utf8.h"
 
 #include <gtest/gtest.h>

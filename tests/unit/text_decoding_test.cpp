@@ -1,4 +1,4 @@
-#include "platform/text_decoding.h"
+#include "platform/fetch/text_decoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "doubles/memory_controls.h"
+#include "tests/doubles/memory_controls.h"
 #include "walk/wait.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "doubles/memory_controls.h"
+#include "tests/doubles/memory_controls.h"
 #include "walk/status_texts.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,8 @@ using namespace std::chrono_literals;
 std::string anchors(const Entries& addresses)
 {
     std::string page = "<html><body>\n";
-    for (const std::string& address : addresses) page += "<a href=\"" + address + "\">link</a>\n";
+    for (const std::string& address : addresses)
+        page += "<a href=\"" + address + "\">link</a>\n";
     return page + "</body></html>\n";
 }
 
@@ -37,7 +38,8 @@ protected:
     Entries history(int count)
     {
         Entries entries;
-        for (int i = 0; i < count; ++i) entries.push_back("http://h" + std::to_string(i) + ".test");
+        for (int i = 0; i < count; ++i)
+            entries.push_back("http://h" + std::to_string(i) + ".test");
         return entries;
     }
 };
@@ -68,9 +70,8 @@ TEST_F(WalkStepTest, ACompleteStepLeavesTheRedirectionCaptionStanding)
 {
     serve("http://one.test", anchors({"http://a.test"}));
     complete("http://one.test", {0.5F});
-    EXPECT_EQ(rig.Label1.captions,
-              (Entries{std::string(status::extracting), std::string(status::loading_clicked),
-                       std::string(status::loading_yours), std::string(status::redirecting)}));
+    EXPECT_EQ(rig.Label1.captions, (Entries{std::string(status::extracting), std::string(status::loading_clicked),
+                                            std::string(status::loading_yours), std::string(status::redirecting)}));
     EXPECT_TRUE(rig.Label1.shown);
     EXPECT_EQ(rig.random.reseeds, 1);
 }

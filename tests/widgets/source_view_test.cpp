@@ -1,5 +1,5 @@
-#include "app/source_view.h"
-#include "widget_test.h"
+#include "app/source_view/source_view.h"
+#include "tests/widgets/widget_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "app/form1_window.h"
+#include "app/window/form1_window.h"
 
-#include "platform/boundary.h"
-#include "platform/pcre2_matcher.h"
+#include "app/window/boundary.h"
+#include "platform/regex/pcre2_matcher.h"
 
 #include <gtkmm/eventcontrollerlegacy.h>
 

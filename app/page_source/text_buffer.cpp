@@ -1,4 +1,4 @@
-#include "app/text_buffer.h"
+#include "app/page_source/text_buffer.h"
 
 #include "walk/utf8.h"
 

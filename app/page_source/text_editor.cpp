@@ -1,4 +1,4 @@
-#include "app/text_editor.h"
+#include "app/page_source/text_editor.h"
 
 #include <algorithm>
 

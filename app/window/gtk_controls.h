@@ -2,7 +2,7 @@
 // widget; the window places it.
 #pragma once
 
-#include "app/source_view.h"
+#include "app/source_view/source_view.h"
 #include "walk/controls.h"
 
 #include <gtkmm.h>

@@ -1,4 +1,4 @@
-#include "app/text_geometry.h"
+#include "app/page_source/text_geometry.h"
 
 #include <algorithm>
 

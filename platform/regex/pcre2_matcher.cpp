@@ -1,5 +1,5 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "platform/pcre2_matcher.h"
+#include "platform/regex/pcre2_matcher.h"
 
 #include <pcre2.h>
 
@@ -38,8 +38,8 @@ void Pcre2Matcher::set_pattern(std::string_view pattern)
 {
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &error,
-                                     &offset, nullptr);
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &error, &offset, nullptr);
     if (code == nullptr)
         throw MatcherError("matcher: the pattern does not compile at " + std::to_string(offset) + ": " +
                            pcre2_message(error));
@@ -63,8 +63,8 @@ MatchList Pcre2Matcher::execute(std::string_view text) const
     MatchList matches;
     PCRE2_SIZE start = 0;
     while (start <= text.size()) {
-        const int result = pcre2_match(m_compiled->code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()),
-                                       text.size(), start, 0, data.get(), nullptr);
+        const int result = pcre2_match(m_compiled->code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                                       start, 0, data.get(), nullptr);
         if (result == PCRE2_ERROR_NOMATCH) break;
         if (result < 0) throw MatcherError("matcher: " + pcre2_message(result));
         const PCRE2_SIZE* bounds = pcre2_get_ovector_pointer(data.get());

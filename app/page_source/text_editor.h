@@ -3,8 +3,8 @@
 // line index and the measured positions.
 #pragma once
 
-#include "app/text_buffer.h"
-#include "app/text_geometry.h"
+#include "app/page_source/text_buffer.h"
+#include "app/page_source/text_geometry.h"
 
 #include <cstddef>
 #include <cstdint>

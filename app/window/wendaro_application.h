@@ -1,9 +1,9 @@
 // The application: one Form1 window; closing it ends the program.
 #pragma once
 
-#include "app/form1_window.h"
-#include "platform/clock_random.h"
-#include "platform/thread_sleeper.h"
+#include "app/window/form1_window.h"
+#include "platform/system/clock_random.h"
+#include "platform/system/thread_sleeper.h"
 
 #include <gtkmm.h>
 

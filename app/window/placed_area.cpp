@@ -1,4 +1,4 @@
-#include "app/placed_area.h"
+#include "app/window/placed_area.h"
 
 #include <algorithm>
 

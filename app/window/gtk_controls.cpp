@@ -1,6 +1,6 @@
-#include "platform/gtk_controls.h"
+#include "app/window/gtk_controls.h"
 
-#include "platform/boundary.h"
+#include "app/window/boundary.h"
 #include "walk/utf8.h"
 
 namespace wendaro {

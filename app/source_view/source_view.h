@@ -4,8 +4,8 @@
 // the mouse, the clipboard and input methods as a text box does.
 #pragma once
 
-#include "app/text_editor.h"
-#include "app/text_geometry.h"
+#include "app/page_source/text_editor.h"
+#include "app/page_source/text_geometry.h"
 
 #include <gtkmm.h>
 

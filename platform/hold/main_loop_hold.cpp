@@ -1,4 +1,4 @@
-#include "platform/main_loop_hold.h"
+#include "platform/hold/main_loop_hold.h"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "app/form1.h"
+#include "app/form1/form1.h"
 
 #include "walk/status_texts.h"
 
@@ -7,8 +7,7 @@
 namespace wendaro {
 
 Form1::Form1(Form1Controls controls, WalkPlatform platform)
-    : m_controls(controls),
-      m_browser(platform.WebBrowser1),
+    : m_controls(controls), m_browser(platform.WebBrowser1),
       m_walk({controls.Text1, controls.Text2, controls.List1, controls.List2, controls.Label1}, std::move(platform))
 {
     m_controls.List1.connect([this] { List1_Click(); });

@@ -2,13 +2,14 @@
 // from one table, with the handlers, the browser and the hold wired to them.
 #pragma once
 
-#include "app/completion_queue.h"
-#include "app/form1.h"
-#include "app/placed_area.h"
-#include "platform/curl_transfer.h"
-#include "platform/gtk_controls.h"
-#include "platform/main_loop_hold.h"
-#include "platform/webkit_browser.h"
+#include "app/form1/completion_queue.h"
+#include "app/form1/form1.h"
+#include "app/form1/initial_texts.h"
+#include "app/window/gtk_controls.h"
+#include "app/window/placed_area.h"
+#include "platform/fetch/curl_transfer.h"
+#include "platform/hold/main_loop_hold.h"
+#include "platform/webkit/webkit_browser.h"
 
 #include <gtkmm.h>
 
@@ -16,9 +17,6 @@
 #include <vector>
 
 namespace wendaro {
-
-inline constexpr std::string_view default_start_address = "http://info.cern.ch";
-inline constexpr std::string_view prompt = "Please choose URL and click on Play!\r\n";
 
 class Form1Window final : public Gtk::ApplicationWindow {
 public:
@@ -40,12 +38,12 @@ private:
 
     // The controls come before the areas that hold them, so that the areas,
     // going first, let them go.
-    SourceTextBox m_text1{prompt};
-    EntryTextBox m_text2{default_start_address};
-    EntryTextBox m_text3{"Text3"};
+    SourceTextBox m_text1{initial::prompt};
+    EntryTextBox m_text2{initial::start_address};
+    EntryTextBox m_text3{initial::address_to_load};
     ListViewBox m_list1;
     ListViewBox m_list2;
-    LabelControl m_label1{"Label1"};
+    LabelControl m_label1{initial::status};
     Gtk::Button m_play{"Play"};
     WebKitBrowser m_browser;
     CurlTransfer m_inet1;

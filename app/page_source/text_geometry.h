@@ -4,7 +4,7 @@
 // character at any position, is found by walking a short stretch only.
 #pragma once
 
-#include "app/text_buffer.h"
+#include "app/page_source/text_buffer.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "platform/curl_transfer.h"
+#include "platform/fetch/curl_transfer.h"
 
-#include "platform/text_decoding.h"
+#include "platform/fetch/text_decoding.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "app/source_view.h"
+#include "app/source_view/source_view.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,61 @@
+# The layers as the build defines them. At the end of configuring, every
+# target of the project must hold only sources of its own folder; then the
+# folders, sources and links of all targets go into layers.cmake, which the
+# layering test (CheckLayers.cmake) reads to check every include against
+# the links.
+
+function(_wendaro_project_targets input output)
+  get_property(ours GLOBAL PROPERTY WENDARO_TARGETS)
+  set(kept)
+  foreach(item IN LISTS input)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item IN_LIST ours)
+      list(APPEND kept ${item})
+    endif()
+  endforeach()
+  set(${output} ${kept} PARENT_SCOPE)
+endfunction()
+
+function(_wendaro_check_own_sources target folder sources)
+  foreach(source IN LISTS sources)
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${folder}/${source})
+    endif()
+    get_filename_component(source_folder ${source} DIRECTORY)
+    if(NOT source_folder STREQUAL folder)
+      file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${source})
+      file(RELATIVE_PATH own ${PROJECT_SOURCE_DIR} ${folder})
+      message(FATAL_ERROR "layering: ${target} is the library of ${own}/, but ${shown} is added to it; "
+                          "each folder's CMakeLists.txt lists its own sources, in its own target")
+    endif()
+  endforeach()
+endfunction()
+
+function(wendaro_write_layers file)
+  get_property(targets GLOBAL PROPERTY WENDARO_TARGETS)
+  set(text "set(project_source_dir \"${PROJECT_SOURCE_DIR}\")\nset(targets ${targets})\n")
+  foreach(target IN LISTS targets)
+    get_target_property(folder ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(type ${target} TYPE)
+    _wendaro_check_own_sources(${target} ${folder} "${sources}")
+    set(absolute)
+    foreach(source IN LISTS sources)
+      get_filename_component(source ${source} ABSOLUTE BASE_DIR ${folder})
+      list(APPEND absolute ${source})
+    endforeach()
+    get_target_property(public ${target} INTERFACE_LINK_LIBRARIES)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      set(links ${public})
+    else()
+      get_target_property(links ${target} LINK_LIBRARIES)
+    endif()
+    # What a target's users see of it: its public links, not the link-only ones.
+    list(FILTER public EXCLUDE REGEX "^\\$<LINK_ONLY:")
+    _wendaro_project_targets("${links}" links)
+    _wendaro_project_targets("${public}" public)
+    string(APPEND text "set(${target}_sources \"${absolute}\")\n"
+                       "set(${target}_links ${links})\nset(${target}_public ${public})\n")
+  endforeach()
+  file(WRITE ${file} "${text}")
+endfunction()
