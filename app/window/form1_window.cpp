@@ -100,16 +100,21 @@ Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random)
     m_text2.widget().set_tooltip_text("Play!");
     m_play.signal_clicked().connect(sigc::mem_fun(*this, &Form1Window::on_play_clicked));
     m_browser.on_document_complete([this](std::string_view URL) { m_completions.arrive(URL); });
+    // On the content only: the title bar that GTK may draw, with its close
+    // button, takes input during a step too.
     auto input = Gtk::EventControllerLegacy::create();
     input->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
     input->signal_event().connect(sigc::mem_fun(*this, &Form1Window::on_input), false);
-    add_controller(input);
+    m_form_area.add_controller(input);
     at_boundary([this] { m_form.Form_Load(); });
 }
 
+// The controls go before the window does: they leave it first. Once the
+// application has ended, the window itself is gone already, and its
+// children with it.
 Form1Window::~Form1Window()
 {
-    unset_child();
+    if (gobj()) unset_child();
 }
 
 // Each control into its container from the bottom of the stack up, so that

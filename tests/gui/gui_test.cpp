@@ -96,6 +96,35 @@ void LoopbackSite::endless(const std::string& path)
     });
 }
 
+void LoopbackSite::endless_to_transfer(const std::string& path, const std::string& body)
+{
+    m_server->Get(path, [this, body](const httplib::Request& request, httplib::Response& response) {
+        if (request.get_header_value("User-Agent").find("AppleWebKit") == std::string::npos) {
+            std::unique_lock lock(m_mutex);
+            m_closing.wait(lock, [this] { return m_closed; });
+        }
+        response.set_content(body, "text/html; charset=utf-8");
+    });
+}
+
+void LoopbackSite::held(const std::string& path)
+{
+    m_server->Get(path, [this](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock lock(m_mutex);
+        m_closing.wait(lock, [this] { return m_closed || m_released; });
+        response.set_content("released", "text/plain");
+    });
+}
+
+void LoopbackSite::release()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+    }
+    m_closing.notify_all();
+}
+
 std::vector<LoopbackSite::Request> LoopbackSite::requests() const
 {
     const std::lock_guard lock(m_mutex);
@@ -110,21 +139,27 @@ bool LoopbackSite::requested(std::string_view path, bool by_browser) const
     return false;
 }
 
-void during_pause(const ShortSleeper& sleeper, std::function<void()> action)
+void as_soon_as(std::function<bool()> condition, std::function<void()> action)
 {
     struct Pending {
-        const ShortSleeper& sleeper;
+        std::function<bool()> condition;
         std::function<void()> action;
     };
     g_timeout_add_full(
         G_PRIORITY_DEFAULT, 5,
         +[](gpointer data) -> gboolean {
             const auto* const pending = static_cast<Pending*>(data);
-            if (!pending->sleeper.pausing) return G_SOURCE_CONTINUE;
+            if (!pending->condition()) return G_SOURCE_CONTINUE;
             pending->action();
             return G_SOURCE_REMOVE;
         },
-        new Pending{sleeper, std::move(action)}, +[](gpointer data) { delete static_cast<Pending*>(data); });
+        new Pending{std::move(condition), std::move(action)},
+        +[](gpointer data) { delete static_cast<Pending*>(data); });
+}
+
+void during_pause(const ShortSleeper& sleeper, std::function<void()> action)
+{
+    as_soon_as([&sleeper] { return sleeper.pausing.load(); }, std::move(action));
 }
 
 bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit)

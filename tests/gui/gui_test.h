@@ -42,6 +42,12 @@ public:
     void attachment(const std::string& path);
     // A page that answers only when the site closes: a load that never ends.
     void endless(const std::string& path);
+    // A page that the browser gets at once and the transfer never: a fetch
+    // that never ends.
+    void endless_to_transfer(const std::string& path, const std::string& body);
+    // A resource that answers once release is called, or the site closes.
+    void held(const std::string& path);
+    void release();
     std::vector<Request> requests() const;
     bool requested(std::string_view path, bool by_browser) const;
 
@@ -54,6 +60,7 @@ private:
     std::vector<Request> m_requests;
     std::condition_variable m_closing;
     bool m_closed = false;
+    bool m_released = false;
 };
 
 // Iterates the main context until done holds or the time is up.
@@ -84,9 +91,11 @@ void save_png(Gtk::Widget& widget, const std::filesystem::path& path);
 // too when they hold marker.
 std::vector<std::string> files_written_under_home(std::string_view marker);
 
-class ShortSleeper;
-// Runs action once, from the main loop, as soon as sleeper pauses: while the
+// Runs action once, from the main loop, as soon as condition holds: while a
 // step is held, only the main context's sources run.
+void as_soon_as(std::function<bool()> condition, std::function<void()> action);
+class ShortSleeper;
+// Runs action once, from the main loop, as soon as sleeper pauses.
 void during_pause(const ShortSleeper& sleeper, std::function<void()> action);
 
 // The pause, slept for real (frames are drawn meanwhile) but short; says

@@ -26,6 +26,9 @@ int main(int argc, char** argv)
         unsetenv(variable);
     testing::InitGoogleTest(&argc, argv);
     auto application = wendaro::WendaroApplication::create();
+    // On a session bus, a death test's child would otherwise ask the parent,
+    // which waits for it, to take over.
+    application->set_flags(Gio::Application::Flags::NON_UNIQUE);
     application->register_application();
     const int result = RUN_ALL_TESTS();
     std::filesystem::remove_all(home);
