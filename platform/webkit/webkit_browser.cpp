@@ -21,6 +21,24 @@ bool is_shown_in_place(WebKitResponsePolicyDecision* decision)
     return !attachment;
 }
 
+// The web process may hold 1 GiB. From half of it on WebKit frees its
+// caches, harder from three quarters; at the whole it ends the process.
+// Checked every second: WebKit's default, 30 s, lets a script take gigabytes.
+WebKitWebContext* bounded_web_context()
+{
+    WebKitMemoryPressureSettings* const memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(memory, 1024);
+    // From the top down: each threshold must stay below the one above it.
+    webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+    webkit_memory_pressure_settings_set_strict_threshold(memory, 0.75);
+    webkit_memory_pressure_settings_set_conservative_threshold(memory, 0.5);
+    webkit_memory_pressure_settings_set_poll_interval(memory, 1.0);
+    auto* const context =
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
+    webkit_memory_pressure_settings_free(memory);
+    return context;
+}
+
 } // namespace
 
 // The view's signals, wired in one place; each handler translates and
@@ -35,6 +53,14 @@ struct WebKitSignals {
         g_signal_connect(browser.m_view, "permission-request", G_CALLBACK(permission_request), nullptr);
         g_signal_connect(browser.m_view, "script-dialog", G_CALLBACK(script_dialog), nullptr);
         g_signal_connect(browser.m_session, "download-started", G_CALLBACK(download_started), nullptr);
+        g_signal_connect(browser.m_view, "web-process-terminated", G_CALLBACK(web_process_terminated), &browser);
+        g_signal_connect(browser.m_view, "notify::is-web-process-responsive", G_CALLBACK(responsiveness), &browser);
+        g_signal_connect(browser.m_view, "print", G_CALLBACK(print), nullptr);
+        g_signal_connect(browser.m_view, "run-file-chooser", G_CALLBACK(run_file_chooser), nullptr);
+        g_signal_connect(browser.m_view, "run-color-chooser", G_CALLBACK(run_color_chooser), nullptr);
+        g_signal_connect(browser.m_view, "authenticate", G_CALLBACK(authenticate), nullptr);
+        g_signal_connect(browser.m_view, "enter-fullscreen", G_CALLBACK(enter_fullscreen), nullptr);
+        g_signal_connect(browser.m_view, "context-menu", G_CALLBACK(context_menu), nullptr);
     }
 
     static void load_changed(WebKitWebView*, WebKitLoadEvent event, WebKitBrowser* browser)
@@ -90,14 +116,56 @@ struct WebKitSignals {
     {
         webkit_download_cancel(download);
     }
+
+    // Hung, crashed, over its memory limit or ended by the watchdog.
+    static void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, WebKitBrowser* browser)
+    {
+        browser->web_process_ended();
+    }
+
+    static void responsiveness(WebKitWebView* view, GParamSpec*, WebKitBrowser* browser)
+    {
+        browser->m_watchdog.responsiveness_changed(webkit_web_view_get_is_web_process_responsive(view));
+    }
+
+    // TRUE without printing: no dialog, no file.
+    static gboolean print(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
+
+    // The page gets no file.
+    static gboolean run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer)
+    {
+        webkit_file_chooser_request_cancel(request);
+        return TRUE;
+    }
+
+    static gboolean run_color_chooser(WebKitWebView*, WebKitColorChooserRequest* request, gpointer)
+    {
+        webkit_color_chooser_request_cancel(request);
+        return TRUE;
+    }
+
+    // Going on without credentials shows what the server sent with its
+    // refusal, and the load completes; cancelling would end it unreported.
+    static gboolean authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer)
+    {
+        webkit_authentication_request_authenticate(request, nullptr);
+        return TRUE;
+    }
+
+    static gboolean enter_fullscreen(WebKitWebView*, gpointer) { return TRUE; }
+
+    // No menu: its items download, open windows and save.
+    static gboolean context_menu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, gpointer) { return TRUE; }
 };
 
 WebKitBrowser::WebKitBrowser()
-    : m_session(webkit_network_session_new_ephemeral()),
-      m_view(WEBKIT_WEB_VIEW(
-          g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", m_session, nullptr)))),
+    : m_session(webkit_network_session_new_ephemeral()), m_context(bounded_web_context()),
+      m_view(WEBKIT_WEB_VIEW(g_object_ref_sink(
+          g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", m_session, "web-context", m_context, nullptr)))),
       m_widget(Glib::wrap(GTK_WIDGET(m_view)))
 {
+    // The walk never goes back: pages left behind need not be kept alive.
+    webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(m_view), FALSE);
     WebKitSignals::wire(*this);
 }
 
@@ -105,6 +173,7 @@ WebKitBrowser::~WebKitBrowser()
 {
     g_signal_handlers_disconnect_by_data(m_view, this);
     g_object_unref(m_view);
+    g_object_unref(m_context);
     g_object_unref(m_session);
 }
 
@@ -115,6 +184,7 @@ void WebKitBrowser::navigate(std::string_view address)
 
 std::string WebKitBrowser::location() const
 {
+    if (m_process_ended) return m_committed_address;
     const char* const uri = webkit_web_view_get_uri(m_view);
     return uri ? uri : "";
 }
@@ -126,6 +196,10 @@ void WebKitBrowser::show()
 
 void WebKitBrowser::load_changed(WebKitLoadEvent event)
 {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        m_process_ended = false;
+        m_committed_address = location();
+    }
     if (event != WEBKIT_LOAD_FINISHED) return;
     const bool replaced = std::exchange(m_replaced, false);
     const std::string URL = std::exchange(m_failed_address, std::nullopt).value_or(location());
@@ -138,6 +212,19 @@ void WebKitBrowser::load_failed(std::string_view address, const GError* error)
         m_replaced = true;
     else
         m_failed_address = address;
+}
+
+// The load under way, if any, failed: it completes once, as any failed
+// load does, and the next navigation starts a fresh process.
+void WebKitBrowser::web_process_ended()
+{
+    m_watchdog.process_ended();
+    const bool loading = webkit_web_view_is_loading(m_view);
+    const std::string URL = location();
+    m_process_ended = true;
+    m_replaced = false;
+    m_failed_address.reset();
+    if (loading && m_document_complete) m_document_complete(URL);
 }
 
 } // namespace wendaro

@@ -1,0 +1,46 @@
+// Ends a web process that stops answering or outgrows its bound, so that
+// whatever a page's script does, the walk goes on: the browser then reports
+// the load under way as failed, and the next navigation starts a fresh
+// process.
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <chrono>
+#include <optional>
+
+namespace wendaro {
+
+class WebProcessWatchdog {
+public:
+    explicit WebProcessWatchdog(WebKitWebView* view);
+    ~WebProcessWatchdog();
+    WebProcessWatchdog(const WebProcessWatchdog&) = delete;
+    WebProcessWatchdog& operator=(const WebProcessWatchdog&) = delete;
+
+    // WebKit's own judgement, which it makes only when it sends the process
+    // input or a navigation.
+    void responsiveness_changed(bool responsive);
+    // The process ended, for whatever reason: nothing it owed is awaited.
+    void process_ended();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    static gboolean on_tick(gpointer watchdog);
+    static void on_answer(GObject* view, GAsyncResult* result, gpointer watchdog);
+    void tick();
+    void ask();
+    void answered();
+    bool silent_too_long(Clock::time_point now) const;
+    void end_process();
+
+    WebKitWebView* m_view;
+    guint m_ticks;
+    GCancellable* m_question = nullptr;
+    std::optional<Clock::time_point> m_asked_at;
+    std::optional<Clock::time_point> m_unresponsive_since;
+    Clock::time_point m_last_answer;
+};
+
+} // namespace wendaro
