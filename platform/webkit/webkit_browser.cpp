@@ -59,7 +59,6 @@ struct WebKitSignals {
         g_signal_connect(browser.m_view, "run-file-chooser", G_CALLBACK(run_file_chooser), nullptr);
         g_signal_connect(browser.m_view, "run-color-chooser", G_CALLBACK(run_color_chooser), nullptr);
         g_signal_connect(browser.m_view, "authenticate", G_CALLBACK(authenticate), nullptr);
-        g_signal_connect(browser.m_view, "enter-fullscreen", G_CALLBACK(enter_fullscreen), nullptr);
         g_signal_connect(browser.m_view, "context-menu", G_CALLBACK(context_menu), nullptr);
     }
 
@@ -152,8 +151,6 @@ struct WebKitSignals {
         return TRUE;
     }
 
-    static gboolean enter_fullscreen(WebKitWebView*, gpointer) { return TRUE; }
-
     // No menu: its items download, open windows and save.
     static gboolean context_menu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, gpointer) { return TRUE; }
 };
@@ -164,8 +161,13 @@ WebKitBrowser::WebKitBrowser()
           g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", m_session, "web-context", m_context, nullptr)))),
       m_widget(Glib::wrap(GTK_WIDGET(m_view)))
 {
+    WebKitSettings* const settings = webkit_web_view_get_settings(m_view);
     // The walk never goes back: pages left behind need not be kept alive.
-    webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(m_view), FALSE);
+    webkit_settings_set_enable_page_cache(settings, FALSE);
+    // No page takes the screen. Refusing enter-fullscreen instead keeps the
+    // window as it is, but the page's element still goes fullscreen inside
+    // the pane, and the page is told it succeeded.
+    webkit_settings_set_enable_fullscreen(settings, FALSE);
     WebKitSignals::wire(*this);
 }
 

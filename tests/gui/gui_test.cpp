@@ -1,14 +1,19 @@
 #include "tests/gui/gui_test.h"
 
+#include "platform/webkit/process_tree.h"
+
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gdk/x11/gdkx.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <unistd.h>
 
 namespace wendaro::testing {
 namespace {
@@ -123,6 +128,15 @@ void LoopbackSite::release()
         m_released = true;
     }
     m_closing.notify_all();
+}
+
+void LoopbackSite::basic_authentication(const std::string& path, const std::string& body)
+{
+    m_server->Get(path, [body](const httplib::Request&, httplib::Response& response) {
+        response.status = 401;
+        response.set_header("WWW-Authenticate", "Basic realm=\"Your password, please\"");
+        response.set_content(body, "text/html; charset=utf-8");
+    });
 }
 
 std::vector<LoopbackSite::Request> LoopbackSite::requests() const
@@ -257,13 +271,27 @@ void point_at(Gtk::Widget& widget)
 
 } // namespace
 
-void click(Gtk::Widget& widget)
+namespace {
+
+void press_pointer_button(Gtk::Widget& widget, unsigned button)
 {
     point_at(widget);
     Display* const display = x_display(widget);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
     XFlush(display);
+}
+
+} // namespace
+
+void click(Gtk::Widget& widget)
+{
+    press_pointer_button(widget, 1);
+}
+
+void right_click(Gtk::Widget& widget)
+{
+    press_pointer_button(widget, 3);
 }
 
 void press_key(Gtk::Widget& widget, unsigned keysym)
@@ -312,6 +340,74 @@ std::vector<std::string> files_written_under_home(std::string_view marker)
         if (!cache || content.find(marker) != std::string::npos) written.push_back(entry.path().string());
     }
     return written;
+}
+
+FreshWorkingFolder::FreshWorkingFolder()
+    : m_before(std::filesystem::current_path()),
+      m_folder(std::filesystem::path(WENDARO_TEST_OUTPUT) / ("cwd-" + std::to_string(getpid())))
+{
+    std::filesystem::remove_all(m_folder);
+    std::filesystem::create_directories(m_folder);
+    std::filesystem::current_path(m_folder);
+}
+
+FreshWorkingFolder::~FreshWorkingFolder()
+{
+    std::filesystem::current_path(m_before);
+    std::filesystem::remove_all(m_folder);
+}
+
+std::vector<std::string> FreshWorkingFolder::files() const
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder))
+        found.push_back(entry.path().string());
+    return found;
+}
+
+RunawayGuard::RunawayGuard(std::size_t memory_limit, std::chrono::seconds time_limit)
+    : m_thread([this, memory_limit, time_limit] { watch(memory_limit, time_limit); })
+{
+}
+
+RunawayGuard::~RunawayGuard()
+{
+    m_done = true;
+    m_thread.join();
+}
+
+namespace {
+
+std::size_t resident_with_descendants(const std::vector<pid_t>& started)
+{
+    std::size_t total = resident_bytes(getpid());
+    for (const pid_t pid : started)
+        total += resident_bytes(pid);
+    return total;
+}
+
+[[noreturn]] void end_everything(const std::vector<pid_t>& started, const std::string& why)
+{
+    for (const pid_t pid : started)
+        kill(pid, SIGKILL);
+    std::cerr << "test: " << why << "; ended\n";
+    std::_Exit(EXIT_FAILURE);
+}
+
+} // namespace
+
+void RunawayGuard::watch(std::size_t memory_limit, std::chrono::seconds time_limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + time_limit;
+    while (!m_done) {
+        const std::vector<pid_t> started = descendants(getpid());
+        const std::size_t resident = resident_with_descendants(started);
+        if (resident > memory_limit)
+            end_everything(started, "the program and its processes hold " + std::to_string(resident >> 20) + " MiB");
+        if (std::chrono::steady_clock::now() > deadline)
+            end_everything(started, "still running after " + std::to_string(time_limit.count()) + " s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 } // namespace wendaro::testing

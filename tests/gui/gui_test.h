@@ -48,6 +48,8 @@ public:
     // A resource that answers once release is called, or the site closes.
     void held(const std::string& path);
     void release();
+    // A refusal that asks for a user name and password, with a body.
+    void basic_authentication(const std::string& path, const std::string& body);
     std::vector<Request> requests() const;
     bool requested(std::string_view path, bool by_browser) const;
 
@@ -82,6 +84,7 @@ Gdk::Rectangle bounds_in(Gtk::Widget& widget, Gtk::Widget& container);
 
 // Real pointer and key events through the X server, as a user makes them.
 void click(Gtk::Widget& widget);
+void right_click(Gtk::Widget& widget);
 void press_key(Gtk::Widget& widget, unsigned keysym);
 
 void save_png(Gtk::Widget& widget, const std::filesystem::path& path);
@@ -90,6 +93,40 @@ void save_png(Gtk::Widget& widget, const std::filesystem::path& path);
 // but the platform's own caches (GStreamer's registry, dconf's), and those
 // too when they hold marker.
 std::vector<std::string> files_written_under_home(std::string_view marker);
+
+// Runs the test in an empty working folder of its own, for as long as it
+// lives, so that it can tell what the program wrote there.
+class FreshWorkingFolder {
+public:
+    FreshWorkingFolder();
+    ~FreshWorkingFolder();
+    FreshWorkingFolder(const FreshWorkingFolder&) = delete;
+    FreshWorkingFolder& operator=(const FreshWorkingFolder&) = delete;
+    std::vector<std::string> files() const;
+
+private:
+    std::filesystem::path m_before;
+    std::filesystem::path m_folder;
+};
+
+// Ends the test process, and every process it started, once together they
+// hold more than memory_limit bytes, or once time_limit has passed: a page
+// that takes memory without bound must not take the machine with it when
+// the program fails to stop it, and a test held in a dialog's own main loop
+// says so.
+class RunawayGuard {
+public:
+    RunawayGuard(std::size_t memory_limit, std::chrono::seconds time_limit);
+    ~RunawayGuard();
+    RunawayGuard(const RunawayGuard&) = delete;
+    RunawayGuard& operator=(const RunawayGuard&) = delete;
+
+private:
+    void watch(std::size_t memory_limit, std::chrono::seconds time_limit);
+
+    std::atomic<bool> m_done = false;
+    std::thread m_thread;
+};
 
 // Runs action once, from the main loop, as soon as condition holds: while a
 // step is held, only the main context's sources run.

@@ -363,5 +363,149 @@ TEST(HostilePagesTest, TheWalkGoesOnDrawingInOneWindowAndWritesNothing)
     }
 }
 
+// What a page does to the program itself: it hangs its web process, takes
+// its memory, asks for a dialog, a password or the whole screen, or offers
+// a menu. Each page links to "/next"; a page that waits for its user keeps
+// the walk resting on it, loading "/held", until the user has acted.
+struct Act {
+    enum class Gesture { none, click, right_click };
+    std::string_view name;
+    std::string page;
+    Gesture gesture = Gesture::none;
+    std::string_view never_requested = ""; // what the page asks for once it has done what it must not
+    bool refused_with_password = false;    // served as a 401 that asks for Basic credentials
+};
+
+// Across the whole page, so that a click anywhere on it hits.
+const std::string whole_page = " style=\"position: fixed; inset: 0; width: 100%; height: 100%\" ";
+
+const Act acts[] = {
+    {"BusyScriptAtLoad", "<script>for (;;) {}</script>"},
+    {"BusyScriptAfterLoad", "<script>addEventListener('load', () => setTimeout(() => { for (;;) {} }));</script>"},
+    {"MemoryBomb", "<script>const hoard = []; for (;;) hoard.push(new Float64Array(1 << 20).fill(1));</script>"},
+    {"PrintAtLoad", "<script>print(); new Image().src = '/printed';</script>"},
+    {"PrintAfterLoad", "<script>addEventListener('load', () => setTimeout(print));</script>"},
+    {"FileInputClicked", "<input type=\"file\"" + whole_page + "onchange=\"new Image().src = '/file-chosen'\">",
+     Act::Gesture::click, "/file-chosen"},
+    {"ColourInputClicked", "<input type=\"color\"" + whole_page + "oninput=\"new Image().src = '/colour-chosen'\">",
+     Act::Gesture::click, "/colour-chosen"},
+    {"BasicAuthentication", "<p>refused</p>", Act::Gesture::none, "", true},
+    {"FullscreenAfterClick",
+     "<button" + whole_page +
+         "onclick=\"document.documentElement.requestFullscreen().then(() => new Image().src = '/fullscreen')\">"
+         "full</button>",
+     Act::Gesture::click, "/fullscreen"},
+    {"ContextMenu", "<p>a page to right-click</p>", Act::Gesture::right_click},
+};
+
+// Far above what the program lets its web process hold, far below what
+// would take the machine; far longer than a row takes.
+constexpr std::size_t runaway_memory = std::size_t{4} << 30;
+constexpr auto runaway_time = 60s;
+
+// The page of one act, walked to from Play, in a window of its own that
+// the application holds, as it holds the program's.
+class ActWalk {
+public:
+    explicit ActWalk(const Act& act)
+    {
+        const std::string page = m_sites.page("/hostile", {"/next"}, act.page);
+        const bool waits = act.gesture != Act::Gesture::none;
+        if (act.refused_with_password)
+            m_sites.plain.basic_authentication("/hostile", page);
+        else
+            m_sites.plain.page("/hostile", waits ? page + "<img src=\"/held\">" : page);
+        m_sites.plain.held("/held");
+        m_sites.plain.endless("/next");
+        m_sites.plain.endless("/played");
+        m_application->add_window(*m_window);
+        m_window->present();
+        EXPECT_TRUE(iterate_until([this] { return m_window->get_child()->get_width() > 0; }));
+        play("/hostile");
+    }
+
+    void play(std::string_view path)
+    {
+        widget_named<Gtk::Entry>(*m_window, "Text2").set_text(m_sites.address(path));
+        click(widget_named<Gtk::Widget>(*m_window, "Play"));
+    }
+
+    // As a user does it, once the page is laid out; then the page may
+    // complete.
+    void act_on_page(Act::Gesture gesture)
+    {
+        ASSERT_TRUE(iterate_until([this] { return requested("/held"); })) << "the page is not shown";
+        iterate_until([] { return false; }, 500ms);
+        Gtk::Widget& page = widget_named<Gtk::Widget>(*m_window, "WebBrowser1");
+        if (gesture == Act::Gesture::click)
+            click(page);
+        else
+            right_click(page);
+        // A menu shows at once; what the page asks for comes within a second.
+        m_menu_shown = iterate_until([this] { return shows_a_menu(); }, 1s);
+        m_sites.plain.release();
+    }
+
+    bool menu_shown() const { return m_menu_shown; }
+
+    bool requested(std::string_view path) const { return m_sites.plain.requested(path, true); }
+
+    // As a window manager asks it to: the program ends once its application
+    // holds no window, and no window of its is left on the screen.
+    bool closes()
+    {
+        m_window->close();
+        return iterate_until(
+            [this] {
+                bool shown = false;
+                for (Gtk::Window* window : Gtk::Window::list_toplevels())
+                    shown = shown || window->get_visible();
+                return !shown && m_application->get_windows().empty();
+            },
+            1s);
+    }
+
+private:
+    bool shows_a_menu() const
+    {
+        Gtk::Widget* const menu = first_descendant_of_type(*m_window, GTK_TYPE_POPOVER);
+        return menu && menu->get_visible();
+    }
+
+    const Glib::RefPtr<Gtk::Application> m_application =
+        std::dynamic_pointer_cast<Gtk::Application>(Gio::Application::get_default());
+    Sites m_sites;
+    ShortSleeper m_sleeper;
+    ConstantRandom m_random{0.999F};
+    std::unique_ptr<Form1Window> m_window = std::make_unique<Form1Window>(m_sleeper, m_random);
+    bool m_menu_shown = false;
+};
+
+class HostileActsTest : public ::testing::TestWithParam<Act> {};
+
+TEST_P(HostileActsTest, TheWalkGoesOnPlayWorksAndTheWindowClosesWithNothingOpenedOrWritten)
+{
+    const Act& act = GetParam();
+    const RunawayGuard guard(runaway_memory, runaway_time);
+    const FreshWorkingFolder folder;
+    ActWalk walk(act);
+    if (act.gesture != Act::Gesture::none) walk.act_on_page(act.gesture);
+    EXPECT_TRUE(iterate_until([&] { return walk.requested("/next"); }, 15s)) << "the walk does not go on";
+    EXPECT_FALSE(walk.menu_shown());
+    if (!act.never_requested.empty()) {
+        EXPECT_FALSE(walk.requested(act.never_requested));
+    }
+    walk.play("/played");
+    EXPECT_TRUE(iterate_until([&] { return walk.requested("/played"); }, 5s)) << "Play loads nothing";
+    EXPECT_EQ(Gtk::Window::list_toplevels().size(), 1U);
+    EXPECT_EQ(files_written_under_home("hostile"), Entries{});
+    EXPECT_EQ(folder.files(), Entries{});
+    EXPECT_TRUE(walk.closes());
+}
+
+// One test a row, each in a process and under a time limit of its own.
+INSTANTIATE_TEST_SUITE_P(Acts, HostileActsTest, ::testing::ValuesIn(acts),
+                         [](const ::testing::TestParamInfo<Act>& act) { return std::string(act.param.name); });
+
 } // namespace
 } // namespace wendaro::testing
