@@ -2,26 +2,24 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 namespace wendaro {
 namespace {
 
-// The children of every thread of pid: a child belongs to the thread that
-// started it.
+// The children that pid's main thread started: a child belongs to the
+// thread that started it, and WebKit starts its processes from the main
+// thread, as the sandbox (bwrap, one thread) does its own. Reading every
+// thread's list, ten times a second, would cost the idle program several
+// times what the rest of it does.
 std::vector<pid_t> children(pid_t pid)
 {
+    const std::string id = std::to_string(pid);
+    std::ifstream list("/proc/" + id + "/task/" + id + "/children");
     std::vector<pid_t> found;
-    std::error_code error;
-    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream list(task.path() / "children");
-        for (pid_t child = 0; list >> child;)
-            found.push_back(child);
-    }
+    for (pid_t child = 0; list >> child;)
+        found.push_back(child);
     return found;
 }
 
@@ -44,13 +42,35 @@ std::string process_name(pid_t pid)
     return name;
 }
 
-std::size_t resident_bytes(pid_t pid)
+namespace {
+
+// The process's size, resident and shared pages, in bytes.
+struct PageCounts {
+    std::size_t size = 0;
+    std::size_t resident = 0;
+    std::size_t shared = 0;
+};
+
+PageCounts page_counts(pid_t pid)
 {
     std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
-    std::size_t size_pages = 0;
-    std::size_t resident_pages = 0;
-    if (!(statm >> size_pages >> resident_pages)) return 0;
-    return resident_pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    PageCounts pages;
+    if (!(statm >> pages.size >> pages.resident >> pages.shared)) return {};
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return {pages.size * page, pages.resident * page, pages.shared * page};
+}
+
+} // namespace
+
+std::size_t resident_bytes(pid_t pid)
+{
+    return page_counts(pid).resident;
+}
+
+std::size_t own_resident_bytes(pid_t pid)
+{
+    const PageCounts pages = page_counts(pid);
+    return pages.resident - pages.shared;
 }
 
 } // namespace wendaro

@@ -17,5 +17,8 @@ std::vector<pid_t> descendants(pid_t pid);
 std::string process_name(pid_t pid);
 // What the process holds in memory; 0 when it is gone.
 std::size_t resident_bytes(pid_t pid);
+// What it holds of its own, without the files it maps and the memory it
+// shares: 0 when it is gone.
+std::size_t own_resident_bytes(pid_t pid);
 
 } // namespace wendaro

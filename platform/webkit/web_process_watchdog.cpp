@@ -22,10 +22,16 @@ constexpr auto webkit_waits = 3s;
 // page that hangs in the middle of its own load is sent nothing by WebKit.
 constexpr auto asking_interval = 1s;
 constexpr auto tick_interval = 100ms;
-// Above WebKit's own limit: that limit is checked on the process's main
-// thread, which a script allocating in one long loop never lets run. At the
-// 2 GB/s such a script reaches, a tick lets it add about 200 MB.
-constexpr std::size_t resident_limit = std::size_t{1536} << 20;
+// What the web processes may hold of their own. Above WebKit's own limit:
+// that limit is checked on the process's main thread, which a script
+// allocating in one long loop never lets run. At the 2 GB/s such a script
+// reaches, a tick lets it add about 200 MB.
+constexpr std::size_t memory_limit = std::size_t{1536} << 20;
+// A fresh web process holds 70 to 100 MB of its own, and some 1.2 MB more
+// with each page of an ordinary walk, whatever its caches. Renewed at this
+// size, the program and all its processes stay well under 1 GB over a long
+// walk (bench/README.md).
+constexpr std::size_t renewal_size = std::size_t{200} << 20;
 // An empty script, in a world of the program's own that no page can see.
 constexpr const char* question = "0";
 constexpr const char* question_world = "wendaro-watchdog";
@@ -35,11 +41,11 @@ bool is_web_process(pid_t pid)
     return process_name(pid).starts_with(std::string_view("WebKitWebProces"));
 }
 
-std::size_t web_processes_resident_bytes()
+std::size_t web_processes_own_bytes()
 {
     std::size_t total = 0;
     for (const pid_t pid : descendants(getpid()))
-        if (is_web_process(pid)) total += resident_bytes(pid);
+        if (is_web_process(pid)) total += own_resident_bytes(pid);
     return total;
 }
 
@@ -76,6 +82,11 @@ void WebProcessWatchdog::process_ended()
     m_last_answer = Clock::now();
 }
 
+bool WebProcessWatchdog::outgrown() const
+{
+    return web_processes_own_bytes() > renewal_size;
+}
+
 gboolean WebProcessWatchdog::on_tick(gpointer watchdog)
 {
     static_cast<WebProcessWatchdog*>(watchdog)->tick();
@@ -85,7 +96,7 @@ gboolean WebProcessWatchdog::on_tick(gpointer watchdog)
 void WebProcessWatchdog::tick()
 {
     const Clock::time_point now = Clock::now();
-    if (silent_too_long(now) || web_processes_resident_bytes() > resident_limit) {
+    if (silent_too_long(now) || web_processes_own_bytes() > memory_limit) {
         end_process();
         return;
     }

@@ -23,6 +23,9 @@ public:
     void responsiveness_changed(bool responsive);
     // The process ended, for whatever reason: nothing it owed is awaited.
     void process_ended();
+    // WebKit's web process grows page by page over a long walk, whatever
+    // its caches; past a size it is better started afresh.
+    bool outgrown() const;
 
 private:
     using Clock = std::chrono::steady_clock;

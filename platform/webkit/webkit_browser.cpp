@@ -179,8 +179,11 @@ WebKitBrowser::~WebKitBrowser()
     g_object_unref(m_session);
 }
 
+// Between two loads nothing is lost by a fresh web process: ending the old
+// one here completes nothing, since no load is under way.
 void WebKitBrowser::navigate(std::string_view address)
 {
+    if (!webkit_web_view_is_loading(m_view) && m_watchdog.outgrown()) webkit_web_view_terminate_web_process(m_view);
     webkit_web_view_load_uri(m_view, std::string(address).c_str());
 }
 

@@ -1,5 +1,6 @@
 #include "app/source_view/source_view.h"
 #include "app/window/form1_window.h"
+#include "platform/webkit/process_tree.h"
 #include "tests/gui/gui_test.h"
 #include "walk/status_texts.h"
 
@@ -10,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -268,6 +270,34 @@ TEST_F(Form1WindowTest, ADeadLinkCompletesAndTheWalkGoesOnFromThePageBefore)
     EXPECT_EQ(caption(), status::redirecting);
     EXPECT_EQ(entry_text("Text2"), dead);
     close(refusing);
+}
+
+std::vector<pid_t> web_processes()
+{
+    std::vector<pid_t> found = descendants(getpid());
+    std::erase_if(found, [](pid_t pid) { return !process_name(pid).starts_with("WebKitWebProces"); });
+    return found;
+}
+
+TEST_F(Form1WindowTest, AWebProcessGrownLargeIsRenewedBetweenTwoStepsLosingNoLoad)
+{
+    // 300 MB that the page keeps: its process is past the size at which it
+    // is renewed.
+    site.page("/large", walk_page("/large", {"/after"}) +
+                            "<script>window.kept = [];"
+                            "for (let i = 0; i < 300; ++i) kept.push(new Uint8Array(1 << 20).fill(1));</script>");
+    site.page("/after", walk_page("/after", {"/endless"}));
+    site.endless("/endless");
+    std::vector<pid_t> during_large;
+    as_soon_as([&] { return site.requested("/large", false); }, [&] { during_large = web_processes(); });
+    play_from("/large");
+    ASSERT_TRUE(iterate_until([&] { return resting_on("/endless"); }));
+    ASSERT_FALSE(during_large.empty());
+    const std::vector<pid_t> at_rest = web_processes();
+    for (const pid_t renewed : during_large)
+        EXPECT_EQ(std::count(at_rest.begin(), at_rest.end(), renewed), 0) << renewed;
+    EXPECT_EQ(fetches_of("/large"), 1);
+    EXPECT_EQ(fetches_of("/after"), 1);
 }
 
 // The walk rests while the browser loads a page that never ends: then the
