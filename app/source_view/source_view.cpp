@@ -184,9 +184,9 @@ void SourceView::connect_input()
     m_area.add_controller(drag);
 }
 
-void SourceView::set_text(std::string_view text)
+void SourceView::set_text(std::string text)
 {
-    m_editor.set_text(text);
+    m_editor.set_text(std::move(text));
     update_ranges();
     m_hadjustment->set_value(0);
     m_vadjustment->set_value(0);

@@ -39,10 +39,13 @@ public:
     SourceView(const SourceView&) = delete;
     SourceView& operator=(const SourceView&) = delete;
 
-    // Replaces everything; bytes that are no UTF-8, and NUL, become U+FFFD.
-    void set_text(std::string_view text);
+    // Replaces everything, taking the text over; bytes that are no UTF-8,
+    // and NUL, become U+FFFD.
+    void set_text(std::string text);
     // Exactly what was set, plus what the user typed.
     std::string text() const;
+    // The same, without a copy: what is shared stays as it is when the text changes.
+    std::shared_ptr<const std::string> shared_text() const { return m_editor.buffer().shared(); }
     void set_font(const Pango::FontDescription& font);
 
     Glib::RefPtr<Gtk::Adjustment> get_hadjustment() const { return m_hadjustment; }

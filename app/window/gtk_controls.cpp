@@ -16,7 +16,7 @@ Glib::ustring valid_utf8(std::string_view text)
 
 SourceTextBox::SourceTextBox(std::string_view initial)
 {
-    m_view.set_text(initial);
+    m_view.set_text(std::string(initial));
     m_view.signal_realize().connect(sigc::mem_fun(*this, &SourceTextBox::on_realize));
 }
 
@@ -25,9 +25,20 @@ std::string SourceTextBox::text() const
     return m_view.text();
 }
 
+SharedText SourceTextBox::shared_text() const
+{
+    return m_view.shared_text();
+}
+
 void SourceTextBox::replace_text(std::string_view text)
 {
-    m_view.set_text(text);
+    m_view.set_text(std::string(text));
+}
+
+// A fetched page goes into the view as it came, without a copy.
+void SourceTextBox::take_text(std::string&& text)
+{
+    m_view.set_text(std::move(text));
 }
 
 // The view draws with the font it is given; give it the one the window's

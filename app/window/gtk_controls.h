@@ -21,9 +21,11 @@ public:
     // What a screen reader presents as this control: the part that takes the focus.
     Gtk::Accessible& accessible() { return m_view.text_area(); }
     std::string text() const override;
+    SharedText shared_text() const override;
 
 protected:
     void replace_text(std::string_view text) override;
+    void take_text(std::string&& text) override;
 
 private:
     void on_realize();

@@ -119,9 +119,9 @@ public:
 
 class TextGeometryTest : public testing::Test {
 protected:
-    void assign(std::string_view text)
+    void assign(std::string text)
     {
-        buffer.assign(text);
+        buffer.assign(std::move(text));
         geometry.measure(advances);
     }
 
