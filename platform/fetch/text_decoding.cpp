@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
@@ -333,55 +334,65 @@ constexpr std::array<char16_t, 32> windows_1252_high_controls{
     u'\x02DC', u'\x2122', u'\x0161', u'\x203A', u'\x0153', 0,         u'\x017E', u'\x0178',
 };
 
-struct EncodedCharacter {
-    std::array<char, 3> bytes;
+// The UTF-8 of a byte in four bytes, the first `length` of which count: each
+// byte is stored whole and the text goes on by its length, without a branch.
+struct Slot {
+    std::array<char, 4> bytes;
     std::size_t length;
-
-    std::string_view view() const { return {bytes.data(), length}; }
 };
 
-constexpr EncodedCharacter utf8_of(char16_t code)
+constexpr Slot utf8_slot(char16_t code)
 {
-    if (code < 0x800) return {{static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F)), 0}, 2};
+    if (code < 0x80) return {{static_cast<char>(code), 0, 0, 0}, 1};
+    if (code < 0x800)
+        return {{static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F)), 0, 0}, 2};
     return {{static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
-             static_cast<char>(0x80 | (code & 0x3F))},
+             static_cast<char>(0x80 | (code & 0x3F)), 0},
             3};
 }
 
-// The UTF-8 of each byte from 0x80 up; NUL and the ASCII bytes are handled in runs.
-constexpr std::array<EncodedCharacter, 128> windows_1252_table = [] {
-    std::array<EncodedCharacter, 128> table{};
-    for (std::size_t byte = 0x80; byte <= 0xFF; ++byte) {
-        const char16_t code = byte < 0xA0 ? windows_1252_high_controls[byte - 0x80] : static_cast<char16_t>(byte);
-        table[byte - 0x80] = utf8_of(code == 0 ? u'\xFFFD' : code);
+constexpr std::array<Slot, 256> windows_1252_slots = [] {
+    std::array<Slot, 256> slots{};
+    for (std::size_t byte = 0; byte <= 0xFF; ++byte) {
+        char16_t code = static_cast<char16_t>(byte);
+        if (byte >= 0x80 && byte < 0xA0) code = windows_1252_high_controls[byte - 0x80];
+        slots[byte] = utf8_slot(code == 0 ? u'\xFFFD' : code);
     }
-    return table;
+    return slots;
 }();
 
-// What the text will take, so that its room is reserved once.
-std::size_t windows_1252_text_size(std::string_view bytes)
+// Room for the text, made once: no byte takes more than three in UTF-8, and
+// only NUL and those from 0x80 up take more than one.
+std::size_t windows_1252_room(std::string_view bytes)
 {
-    std::size_t size = 0;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        size += 1U + (byte >= 0x80 ? 1U : 0U) + (byte >= 0x80 && byte < 0xA0 ? 1U : 0U) + (byte == 0 ? 2U : 0U);
-    }
-    return size;
+    std::size_t wide = 0;
+    for (const char c : bytes)
+        wide += static_cast<unsigned char>(c) >= 0x80 || c == '\0' ? 1U : 0U;
+    return bytes.size() + 2 * wide + sizeof(Slot::bytes);
 }
 
+// Sixteen bytes of plain ASCII are copied whole; other stretches go one slot
+// at a time, whatever they hold.
 std::string decode_windows_1252(std::string_view bytes)
 {
-    std::string text;
-    text.reserve(windows_1252_text_size(bytes));
-    while (true) {
-        const std::size_t run = plain_ascii_length(bytes);
-        text.append(bytes.substr(0, run));
-        bytes.remove_prefix(run);
-        if (bytes.empty()) return text;
-        const auto byte = static_cast<unsigned char>(bytes.front());
-        text.append(byte == 0 ? replacement : windows_1252_table[byte - 0x80].view());
-        bytes.remove_prefix(1);
+    constexpr std::size_t stretch = 16;
+    std::string text(windows_1252_room(bytes), '\0');
+    char* out = text.data();
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (at + stretch <= bytes.size() && plain_ascii_length(bytes.substr(at, stretch)) == stretch) {
+            std::memcpy(out, bytes.data() + at, stretch);
+            out += stretch;
+            at += stretch;
+            continue;
+        }
+        for (const std::size_t stop = std::min(bytes.size(), at + stretch); at < stop; ++at) {
+            const Slot& slot = windows_1252_slots[static_cast<unsigned char>(bytes[at])];
+            std::memcpy(out, slot.bytes.data(), slot.bytes.size());
+            out += slot.length;
+        }
     }
+    text.resize(static_cast<std::size_t>(out - text.data()));
+    return text;
 }
 
 std::string decode_as(std::string bytes, std::string_view encoding)

@@ -69,13 +69,13 @@ std::size_t reference_ascii_length(std::string_view text)
 }
 
 // Bytes after `padding` bytes of ASCII and before a run of it, so that they
-// meet the scan at the edges of its blocks.
+// meet the scan at the edges of its 16- and 64-byte blocks.
 class PlacedBytes {
 public:
     bool read_as_the_reference(std::string_view bytes)
     {
-        for (const std::size_t padding : {std::size_t{0}, std::size_t{14}, std::size_t{63}}) {
-            m_text.assign(padding, 'a').append(bytes).append(20, 'z');
+        for (const std::size_t padding : {std::size_t{0}, std::size_t{14}, std::size_t{62}, std::size_t{63}}) {
+            m_text.assign(padding, 'a').append(bytes).append(130, 'z');
             if (clean_utf8_length(m_text) != reference_clean_length(m_text)) return false;
         }
         return true;
