@@ -25,6 +25,11 @@ bool holds_byte(std::uint64_t word, unsigned char byte)
     return ((differences - low_bits) & ~differences & high_bits) != 0;
 }
 
+bool is_break(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
 // The offset of the next CR or LF at or after `from`, or the size. Most of
 // a page lies between breaks: it is passed eight bytes at a time.
 std::size_t next_break(std::string_view text, std::size_t from)
@@ -34,15 +39,19 @@ std::size_t next_break(std::string_view text, std::size_t from)
         std::memcpy(&word, text.data() + from, sizeof word);
         if (holds_byte(word, '\n') || holds_byte(word, '\r')) break;
     }
-    while (from < text.size() && text[from] != '\n' && text[from] != '\r')
+    while (from < text.size() && !is_break(text[from]))
         ++from;
     return from;
 }
 
-// Calls `found` with every line start but the first, in order.
+// Calls `found` with every line start but the first, in order. A break right
+// after a break is taken without a search: some pages are little else.
 template <typename Found> void for_each_line_start(std::string_view text, Found&& found)
 {
-    for (std::size_t at = next_break(text, 0); at < text.size(); at = next_break(text, at)) {
+    std::size_t at = 0;
+    while (true) {
+        if (at < text.size() && !is_break(text[at])) at = next_break(text, at);
+        if (at >= text.size()) return;
         at += text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? std::size_t{2} : std::size_t{1};
         found(at);
     }
@@ -111,15 +120,6 @@ std::size_t TextBuffer::replace(std::size_t from, std::size_t to, std::string_vi
     const auto at = m_line_starts.erase(first, first + static_cast<std::ptrdiff_t>(removed));
     m_line_starts.insert(at, found.begin(), found.end());
     return inserted.size();
-}
-
-std::size_t TextBuffer::line_end(std::size_t line) const
-{
-    if (line + 1 == m_line_starts.size()) return size();
-    std::size_t end = m_line_starts[line + 1] - std::size_t{1};
-    const std::string& bytes = text();
-    if (bytes[end] == '\n' && end > m_line_starts[line] && bytes[end - 1] == '\r') --end;
-    return end;
 }
 
 std::size_t TextBuffer::line_of(std::size_t offset) const

@@ -38,7 +38,14 @@ public:
     std::size_t line_count() const { return m_line_starts.size(); }
     std::size_t line_start(std::size_t line) const { return m_line_starts[line]; }
     // Where the line's text ends, before its break.
-    std::size_t line_end(std::size_t line) const;
+    std::size_t line_end(std::size_t line) const
+    {
+        if (line + 1 == m_line_starts.size()) return size();
+        std::size_t end = m_line_starts[line + 1] - std::size_t{1};
+        const std::string& bytes = text();
+        if (bytes[end] == '\n' && end > m_line_starts[line] && bytes[end - 1] == '\r') --end;
+        return end;
+    }
     std::size_t line_of(std::size_t offset) const;
     // The character boundaries next to `offset`; a line break counts as one character.
     std::size_t next_boundary(std::size_t offset) const;

@@ -14,21 +14,63 @@ constexpr std::size_t longest_span = 16384;
 
 } // namespace
 
+void Advances::measure_all(std::string_view) const {}
+
+void WidestLines::clear()
+{
+    m_kept.clear();
+    m_floor = INT64_MIN;
+}
+
+// A line that does not make it among those kept raises the floor to its
+// width; so does one that a wider line puts out.
+void WidestLines::note(std::size_t line, std::int64_t width)
+{
+    // Every line kept is at least as wide as the floor.
+    if (m_kept.size() == most_kept ? width <= m_floor : width < m_floor) return;
+    if (m_kept.size() < most_kept) {
+        m_kept.push_back({line, width});
+        return;
+    }
+    const auto narrowest =
+        std::min_element(m_kept.begin(), m_kept.end(), [](const Line& a, const Line& b) { return a.width < b.width; });
+    if (width <= narrowest->width) {
+        m_floor = std::max(m_floor, width);
+        return;
+    }
+    m_floor = std::max(m_floor, narrowest->width);
+    *narrowest = {line, width};
+}
+
+void WidestLines::replace(std::size_t first, std::size_t old_last, std::size_t new_last)
+{
+    std::erase_if(m_kept, [&](const Line& kept) { return kept.line >= first && kept.line <= old_last; });
+    for (Line& kept : m_kept)
+        if (kept.line > old_last) kept.line = kept.line - old_last + new_last;
+}
+
+std::int64_t WidestLines::widest() const
+{
+    const auto widest =
+        std::max_element(m_kept.begin(), m_kept.end(), [](const Line& a, const Line& b) { return a.width < b.width; });
+    return widest == m_kept.end() ? 0 : widest->width;
+}
+
 TextGeometry::TextGeometry(const TextBuffer& buffer) : m_buffer(buffer) {}
 
 void TextGeometry::measure(const Advances& advances)
 {
     m_advances = &advances;
+    advances.measure_all(m_buffer.text());
     for (char32_t c = 0; c < m_ascii.size(); ++c)
         m_ascii[c] = advances.advance(c);
     m_tab = std::max(advances.tab_width(), 1);
     std::vector<Checkpoint> checkpoints;
-    std::vector<std::int64_t> widths(m_buffer.line_count());
+    m_widest_lines.clear();
     for (std::size_t line = 0; line < m_buffer.line_count(); ++line)
-        widths[line] = measure_line(line, checkpoints);
+        m_widest_lines.note(line, measure_line(line, checkpoints));
     m_checkpoints.swap(checkpoints);
-    m_widths.swap(widths);
-    find_widest();
+    m_widest = m_widest_lines.widest();
 }
 
 void TextGeometry::remeasure(std::size_t first, std::size_t old_last, std::size_t old_end, std::size_t new_last)
@@ -36,21 +78,20 @@ void TextGeometry::remeasure(std::size_t first, std::size_t old_last, std::size_
     const std::size_t start = m_buffer.line_start(first);
     const std::size_t new_end =
         new_last + 1 < m_buffer.line_count() ? m_buffer.line_start(new_last + 1) : m_buffer.size();
+    m_advances->measure_all(std::string_view(m_buffer.text()).substr(start, new_end - start));
     const auto by_offset = [](const Checkpoint& c, std::size_t offset) { return c.offset < offset; };
     const auto begin = std::lower_bound(m_checkpoints.begin(), m_checkpoints.end(), start, by_offset);
     const auto end = std::lower_bound(begin, m_checkpoints.end(), old_end, by_offset);
     for (auto later = end; later != m_checkpoints.end(); ++later)
         later->offset = later->offset + new_end - old_end;
     std::vector<Checkpoint> found;
-    std::vector<std::int64_t> widths;
+    m_widest_lines.replace(first, old_last, new_last);
     for (std::size_t line = first; line <= new_last; ++line)
-        widths.push_back(measure_line(line, found));
+        m_widest_lines.note(line, measure_line(line, found));
     const auto at = m_checkpoints.erase(begin, end);
     m_checkpoints.insert(at, found.begin(), found.end());
-    const auto first_width = m_widths.begin() + static_cast<std::ptrdiff_t>(first);
-    const auto width_at = m_widths.erase(first_width, first_width + static_cast<std::ptrdiff_t>(old_last - first + 1));
-    m_widths.insert(width_at, widths.begin(), widths.end());
-    find_widest();
+    if (!m_widest_lines.known()) rescan_widths();
+    m_widest = m_widest_lines.widest();
 }
 
 std::int64_t TextGeometry::x_of(std::size_t offset) const
@@ -108,19 +149,49 @@ std::int64_t TextGeometry::measure_line(std::size_t line, std::vector<Checkpoint
     std::size_t last_checkpoint = offset;
     std::int64_t x = 0;
     while (offset < end) {
+        x = plain_run(text, offset, std::min(end, last_checkpoint + checkpoint_spacing), x);
+        if (offset >= end) break;
         if (offset - last_checkpoint >= checkpoint_spacing) {
             checkpoints.push_back({offset, x});
             last_checkpoint = offset;
+            continue;
         }
-        const auto byte = static_cast<unsigned char>(text[offset]);
-        if (byte < 0x80 && byte != '\t') {
-            x += m_ascii[byte];
-            ++offset;
-        } else {
-            x = after(decode_utf8(text, offset), x);
-        }
+        x = after(decode_utf8(text, offset), x);
     }
     return x;
+}
+
+// The pen after the plain ASCII from offset on, up to limit or the first tab
+// or other character; most of a page goes by this table alone.
+std::int64_t TextGeometry::plain_run(std::string_view text, std::size_t& offset, std::size_t limit,
+                                     std::int64_t x) const
+{
+    for (; offset < limit; ++offset) {
+        const auto byte = static_cast<unsigned char>(text[offset]);
+        if (byte >= 0x80 || byte == '\t') break;
+        x += m_ascii[byte];
+    }
+    return x;
+}
+
+// From the line's last checkpoint: no more than a few hundred characters.
+std::int64_t TextGeometry::width_of(std::size_t line) const
+{
+    const std::size_t end = m_buffer.line_end(line);
+    Checkpoint pen = start_for_offset(line, end);
+    const std::string_view text = m_buffer.text();
+    while (pen.offset < end)
+        pen.x = after(decode_utf8(text, pen.offset), pen.x);
+    return pen.x;
+}
+
+// When the widest lines kept have all been edited away, every line tells its
+// width again.
+void TextGeometry::rescan_widths()
+{
+    m_widest_lines.clear();
+    for (std::size_t line = 0; line < m_buffer.line_count(); ++line)
+        m_widest_lines.note(line, width_of(line));
 }
 
 TextGeometry::Checkpoint TextGeometry::start_for_offset(std::size_t line, std::size_t offset) const
@@ -143,11 +214,6 @@ TextGeometry::Checkpoint TextGeometry::start_for_x(std::size_t line, std::int64_
         std::upper_bound(begin, end, x, [](std::int64_t value, const Checkpoint& c) { return value < c.x; });
     if (later == begin) return {m_buffer.line_start(line), 0};
     return *std::prev(later);
-}
-
-void TextGeometry::find_widest()
-{
-    m_widest = m_widths.empty() ? 0 : *std::max_element(m_widths.begin(), m_widths.end());
 }
 
 } // namespace wendaro

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <optional>
 #include <random>
 #include <string>
@@ -106,6 +108,53 @@ TEST(TextBuffer, ReplaceKeepsTheIndexOfAFreshAssign)
     }
 }
 
+// Where lines start, read byte by byte.
+std::vector<std::size_t> naive_starts(const std::string& text)
+{
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        if (text[i] == '\n' || (text[i] == '\r' && !crlf)) starts.push_back(i + 1);
+    }
+    return starts;
+}
+
+TEST(TextBuffer, IndexesTheLineStartsThatAByteByByteReadingFinds)
+{
+    const std::string pieces[] = {"\r", "\n", "\r\n", "\n\r", "abcdefgh", "x", "\xC3\xA9"};
+    std::mt19937 random(5);
+    for (int round = 0; round < 500; ++round) {
+        std::string text;
+        for (int n = std::uniform_int_distribution<int>(0, 60)(random); n > 0; --n)
+            text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
+        SCOPED_TRACE(::testing::PrintToString(text));
+        TextBuffer buffer;
+        buffer.assign(text);
+        ASSERT_EQ(starts_of(buffer), naive_starts(text));
+    }
+    TextBuffer breaks;
+    breaks.assign(std::string(100'000, '\n'));
+    EXPECT_EQ(breaks.line_count(), 100'001u);
+    EXPECT_EQ(breaks.line_of(99'999), 99'999u);
+}
+
+// The page goes into the buffer as it came, and what the buffer shared stays
+// as it was when the text is edited afterwards.
+TEST(TextBuffer, TakesItsTextOverAndKeepsWhatItSharedUnchanged)
+{
+    std::string page(100'000, 'p');
+    const char* const bytes = page.data();
+    TextBuffer buffer;
+    buffer.assign(std::move(page));
+    EXPECT_EQ(buffer.text().data(), bytes) << "no copy of a valid page";
+    const std::shared_ptr<const std::string> shared = buffer.shared();
+    EXPECT_EQ(shared->data(), bytes);
+    buffer.replace(0, 1, "\n");
+    EXPECT_EQ(*shared, std::string(100'000, 'p'));
+    EXPECT_EQ(buffer.text().substr(0, 2), "\np");
+    EXPECT_EQ(buffer.line_count(), 2u);
+}
+
 // Every ASCII character is 10 units wide, others 25; tabs stop every 80.
 class FixedAdvances : public Advances {
 public:
@@ -198,6 +247,33 @@ TEST_F(TextGeometryTest, RemeasureAfterAnEditMatchesAFreshMeasure)
             ASSERT_EQ(geometry.x_of(probe), fresh.x_of(probe)) << "round " << round << " offset " << probe;
         }
     }
+}
+
+// Many lines of different widths, the widest of them emptied one after
+// another: the widest left is known each time, also once every line that was
+// among the widest has gone.
+TEST_F(TextGeometryTest, TheWidestStaysExactAsTheWidestLinesAreEmptied)
+{
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += std::string(static_cast<std::size_t>(i % 7 + i / 3 + 1), 'w') + "\n";
+    assign(text);
+    for (int round = 0; round < 60; ++round) {
+        std::size_t widest_line = 0;
+        for (std::size_t line = 0; line < buffer.line_count(); ++line)
+            if (buffer.line_end(line) - buffer.line_start(line) >
+                buffer.line_end(widest_line) - buffer.line_start(widest_line))
+                widest_line = line;
+        const std::size_t old_end = buffer.line_start(widest_line + 1);
+        buffer.replace(buffer.line_start(widest_line), buffer.line_end(widest_line), "");
+        geometry.remeasure(widest_line, widest_line, old_end, widest_line);
+        TextBuffer fresh_buffer;
+        fresh_buffer.assign(buffer.text());
+        TextGeometry fresh{fresh_buffer};
+        fresh.measure(advances);
+        ASSERT_EQ(geometry.widest(), fresh.widest()) << "round " << round;
+    }
+    EXPECT_EQ(geometry.widest(), 0);
 }
 
 class TextEditorTest : public testing::Test {

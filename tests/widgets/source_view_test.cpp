@@ -230,6 +230,32 @@ TEST_F(SourceViewTest, HorizontalRangeReachesTheEndOfATenMegabyteLine)
     EXPECT_GT(v->get_upper(), v->get_page_size());
 }
 
+// However a character is measured, from the font, in one layout with others
+// or as a box of hex digits, its advance is the width Pango gives it alone.
+TEST_F(SourceViewTest, AdvancesAreThoseOfEachCharacterLaidOutAlone)
+{
+    const auto context = view.text_area().get_pango_context();
+    const Pango::FontDescription font("Script, TeX Gyre Chorus, cursive 20.25");
+    PangoAdvances advances;
+    advances.set_font(context, font);
+    std::vector<gunichar> characters;
+    for (gunichar c = 0x20; c < 0x10FFFF; c += c < 0x3000 ? 1 : 61)
+        if (c < 0xD800 || c > 0xDFFF) characters.push_back(c);
+    Glib::ustring text;
+    for (const gunichar c : characters)
+        text += c;
+    advances.measure_all(text.raw());
+    const auto alone = plain_layout(context, font);
+    int mismatches = 0;
+    for (const gunichar c : characters) {
+        alone->set_text(Glib::ustring(1, c));
+        const int expected = alone->get_logical_extents().get_width();
+        if (advances.advance(c) == expected) continue;
+        ADD_FAILURE() << "U+" << std::hex << c << std::dec << ": " << advances.advance(c) << " against " << expected;
+        if (++mismatches == 20) break;
+    }
+}
+
 // Reads the painted widget back as an image, as the window shows it.
 Glib::RefPtr<Gdk::Texture> render(Gtk::Widget& widget)
 {
