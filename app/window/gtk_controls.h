@@ -7,6 +7,7 @@
 
 #include <gtkmm.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,9 +62,22 @@ private:
     Gtk::Label m_label;
 };
 
+// A font's line height, found once for as long as the font stays.
+class LineHeight {
+public:
+    int of(const Gtk::Widget& widget);
+
+private:
+    std::optional<Pango::FontDescription> m_font;
+    int m_height = 0;
+};
+
 // List1 and List2: a list view over a string list. Appends wait in a batch
 // that goes in with one splice before the next frame or the next read, so a
-// step's thousands of appends cost one update of the view.
+// step's thousands of appends cost one update of the view. GTK makes rows
+// for the first two hundred entries whether the list shows or not: a list
+// that has never been on screen gives them no content, and the rows of one
+// that shows ask for a line's height and lay their text out only when drawn.
 class ListViewBox final : public ListBox {
 public:
     ListViewBox();
@@ -84,17 +98,21 @@ private:
     void flush() const;
     bool on_flush_idle();
     void splice_waiting() const;
+    void on_first_map();
     void on_setup_row(const Glib::RefPtr<Gtk::ListItem>& item);
     void on_bind_row(const Glib::RefPtr<Gtk::ListItem>& item);
-    void on_row_pressed(const Gtk::ListItem& item);
+    void on_pressed(int presses, double x, double y);
     void on_selection_changed(guint position, guint n_items);
 
+    LineHeight m_row_height;
     Glib::RefPtr<Gtk::StringList> m_entries = Gtk::StringList::create({});
     Glib::RefPtr<Gtk::SingleSelection> m_selection = Gtk::SingleSelection::create(m_entries);
     Glib::RefPtr<Gtk::SignalListItemFactory> m_factory = Gtk::SignalListItemFactory::create();
+    Glib::RefPtr<Gtk::GestureClick> m_press = Gtk::GestureClick::create();
     Gtk::ListView m_view;
     Gtk::ScrolledWindow m_scroller;
-    mutable std::vector<Glib::ustring> m_waiting;
+    sigc::connection m_first_map;
+    mutable std::vector<std::string> m_waiting;
     mutable sigc::connection m_flush;
     // Set while the program changes the entries or the selection itself, so
     // that only the user's selections raise the click from GTK's signal.
