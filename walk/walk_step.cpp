@@ -76,7 +76,10 @@ void WalkStep::cut_link_address(StepValues& step) const
     skip_on_failure([&] { step.AddressStart = position_of_quote(step.MatchText, 1) + 1; });
     skip_on_failure([&] { step.AddressEnd = position_of_quote(step.MatchText, step.AddressStart); });
     // An address that no quote closes is no address: append nothing, rather
-    // than the address cut before.
+    // than the address cut before. The cut would fail on it; it is told
+    // apart first, since a tenth of a page's anchors may be such and a
+    // failure costs a hundred times the test.
+    if (step.AddressEnd < step.AddressStart) return;
     if (!skip_on_failure([&] { step.LinkAddress = text_between(step.MatchText, step.AddressStart, step.AddressEnd); }))
         return;
     skip_on_failure([&] { append_link(m_controls.List1, step.LinkAddress); });

@@ -2,7 +2,12 @@
 
 #include "walk/utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
@@ -16,29 +21,38 @@ unsigned char byte_at(std::string_view bytes, std::size_t offset)
     return static_cast<unsigned char>(bytes[offset]);
 }
 
-constexpr std::uint64_t low_bits = 0x0101010101010101;
-constexpr std::uint64_t high_bits = 0x8080808080808080;
-
-bool holds_byte(std::uint64_t word, unsigned char byte)
-{
-    const std::uint64_t differences = word ^ (low_bits * byte);
-    return ((differences - low_bits) & ~differences & high_bits) != 0;
-}
-
 bool is_break(char c)
 {
     return c == '\n' || c == '\r';
 }
 
 // The offset of the next CR or LF at or after `from`, or the size. Most of
-// a page lies between breaks: it is passed eight bytes at a time.
+// a page lies between breaks: it is passed sixteen bytes at a time with SSE2
+// (always there on x86-64), else eight at a time in a machine word.
 std::size_t next_break(std::string_view text, std::size_t from)
 {
+#if defined(__SSE2__)
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    for (; from + 16 <= text.size(); from += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+        const int breaks =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, line_feed), _mm_cmpeq_epi8(block, carriage_return)));
+        if (breaks != 0) return from + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(breaks)));
+    }
+#else
+    constexpr std::uint64_t low_bits = 0x0101010101010101;
+    constexpr std::uint64_t high_bits = 0x8080808080808080;
+    const auto holds = [](std::uint64_t word, unsigned char byte) {
+        const std::uint64_t differences = word ^ (low_bits * byte);
+        return ((differences - low_bits) & ~differences & high_bits) != 0;
+    };
     for (; from + sizeof(std::uint64_t) <= text.size(); from += sizeof(std::uint64_t)) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + from, sizeof word);
-        if (holds_byte(word, '\n') || holds_byte(word, '\r')) break;
+        if (holds(word, '\n') || holds(word, '\r')) break;
     }
+#endif
     while (from < text.size() && !is_break(text[from]))
         ++from;
     return from;

@@ -1,6 +1,7 @@
 #include "app/page_source/text_geometry.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace wendaro {
 
@@ -11,6 +12,15 @@ constexpr std::size_t checkpoint_spacing = 512;
 // The most bytes that a span holds: a run of characters without width could
 // otherwise hand a whole line to the layout.
 constexpr std::size_t longest_span = 16384;
+
+// Whether none of the eight bytes is a tab or from 0x80 up.
+bool all_plain(std::uint64_t word)
+{
+    constexpr std::uint64_t low_bits = 0x0101010101010101;
+    constexpr std::uint64_t high_bits = 0x8080808080808080;
+    const std::uint64_t tabs = word ^ (low_bits * '\t');
+    return ((word | ((tabs - low_bits) & ~tabs)) & high_bits) == 0;
+}
 
 } // namespace
 
@@ -162,12 +172,22 @@ std::int64_t TextGeometry::measure_line(std::size_t line, std::vector<Checkpoint
 }
 
 // The pen after the plain ASCII from offset on, up to limit or the first tab
-// or other character; most of a page goes by this table alone.
+// or other character; most of a page goes by this table alone, eight bytes
+// at a time.
 std::int64_t TextGeometry::plain_run(std::string_view text, std::size_t& offset, std::size_t limit,
                                      std::int64_t x) const
 {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (; offset + sizeof(std::uint64_t) <= limit; offset += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + offset, sizeof word);
+        if (!all_plain(word)) break;
+        const auto* const b = bytes + offset;
+        x += (m_ascii[b[0]] + m_ascii[b[1]]) + (m_ascii[b[2]] + m_ascii[b[3]]) + (m_ascii[b[4]] + m_ascii[b[5]]) +
+             (m_ascii[b[6]] + m_ascii[b[7]]);
+    }
     for (; offset < limit; ++offset) {
-        const auto byte = static_cast<unsigned char>(text[offset]);
+        const unsigned char byte = bytes[offset];
         if (byte >= 0x80 || byte == '\t') break;
         x += m_ascii[byte];
     }
