@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>
 
+#include <cmath>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -20,7 +21,15 @@ namespace wendaro::bench {
 namespace {
 
 constexpr std::string_view page_address = "http://page.test/";
-constexpr std::size_t lists_near_full = 32'700;
+
+// What the lists hold before the step: nothing, as on the walk's first
+// page; a candidate list emptied by a backtrack beside a full history, as
+// most of a long walk; both full, so that the step's appends are refused.
+struct Lists {
+    std::size_t List1;
+    std::size_t List2;
+};
+constexpr std::size_t full = ListBox::max_entries;
 
 // The fonts of the window's style, which the rows and the page source are measured in.
 constexpr std::string_view style = R"(
@@ -65,17 +74,17 @@ public:
     StepWindow& operator=(const StepWindow&) = delete;
     ~StepWindow() { m_window.unset_child(); }
 
-    // Both lists holding `entries`, all of it drawn, the page ready to fetch.
-    void prepare(std::size_t entries, const std::string& page)
+    // The lists holding what the case asks, all of it drawn, the page ready to fetch.
+    void prepare(Lists lists, const std::string& page)
     {
-        for (ListViewBox* list : {&List1, &List2}) {
-            list->clear();
-            for (std::size_t n = 0; n < entries; ++n)
-                list->append("http://history.test/an/entry/of/the/walk/" + std::to_string(n));
-        }
+        fill(List1, lists.List1);
+        fill(List2, lists.List2);
         Inet1.body = page;
         WebBrowser1.current = page_address;
-        random.draws = {0.5F, 0.5F};
+        // A pick anywhere in the list, as the walk's picks land: the view
+        // makes the rows around the one it scrolls to.
+        m_pick = std::fmod(m_pick + 0.618034F, 1.0F);
+        random.draws = {m_pick, m_pick};
         testing::wait_for_frame(Text1.widget());
     }
 
@@ -96,6 +105,15 @@ public:
                {WebBrowser1, Inet1, pcre2_matcher_factory(), random, sleeper}};
 
 private:
+    // A full list stays full through a step: it is filled only once.
+    static void fill(ListViewBox& list, std::size_t entries)
+    {
+        if (static_cast<std::size_t>(list.count()) == entries) return;
+        list.clear();
+        for (std::size_t n = 0; n < entries; ++n)
+            list.append("http://history.test/an/entry/of/the/walk/" + std::to_string(n));
+    }
+
     void place(Gtk::Widget& widget, std::string_view name, const Gdk::Rectangle& where)
     {
         widget.set_name(std::string(name));
@@ -104,46 +122,56 @@ private:
 
     Gtk::Window m_window;
     PlacedArea m_area;
+    float m_pick = 0;
 };
 
 StepWindow* window = nullptr;
 
-void window_step(benchmark::State& state, Text which, std::size_t list_entries)
+void window_step(benchmark::State& state, Text which, Lists lists)
 {
     const std::string& page = text_of(which);
     double step_ms = 0;
+    std::size_t links = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        window->prepare(list_entries, page);
+        window->prepare(lists, page);
+        const auto history_before = static_cast<std::size_t>(window->List2.count());
         state.ResumeTiming();
         const double start = thread_cpu_ms();
         window->complete_page();
         step_ms += thread_cpu_ms() - start;
         window->wait_for_frame();
+        links = static_cast<std::size_t>(window->List2.count()) - history_before;
     }
-    if (window->sleeper.pauses.empty()) state.SkipWithError("the step did not run to its pause");
+    if (window->sleeper.pauses.size() != static_cast<std::size_t>(state.iterations()))
+        state.SkipWithError("the step did not run to its pause");
     window->sleeper.pauses.clear();
     window->WebBrowser1.navigations.clear();
     state.counters["step_cpu_ms"] = benchmark::Counter(step_ms, benchmark::Counter::kAvgIterations);
-    state.counters["links"] = static_cast<double>(window->List2.count()) - static_cast<double>(list_entries);
+    state.counters["links"] = static_cast<double>(links);
 }
 
 } // namespace
 
-// Full lists cost a refill of 65,400 rows before each step: fewer iterations.
-BENCHMARK_CAPTURE(window_step, typical_200KiB_lists_empty, Text::typical_200KiB, 0)
+BENCHMARK_CAPTURE(window_step, typical_200KiB_lists_empty, Text::typical_200KiB, Lists{0, 0})
     ->Iterations(50)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(window_step, typical_200KiB_lists_32700, Text::typical_200KiB, lists_near_full)
+BENCHMARK_CAPTURE(window_step, typical_200KiB_list1_empty_list2_full, Text::typical_200KiB, Lists{0, full})
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(window_step, typical_200KiB_lists_full, Text::typical_200KiB, Lists{full, full})
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(window_step, lines_10MiB_lists_empty, Text::lines_10MiB, Lists{0, 0})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(window_step, lines_10MiB_lists_empty, Text::lines_10MiB, 0)
+BENCHMARK_CAPTURE(window_step, lines_10MiB_list1_empty_list2_full, Text::lines_10MiB, Lists{0, full})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(window_step, lines_10MiB_lists_32700, Text::lines_10MiB, lists_near_full)
+BENCHMARK_CAPTURE(window_step, lines_10MiB_lists_full, Text::lines_10MiB, Lists{full, full})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(window_step, one_line_10MiB_lists_empty, Text::one_line_10MiB, 0)
+BENCHMARK_CAPTURE(window_step, one_line_10MiB_lists_empty, Text::one_line_10MiB, Lists{0, 0})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
