@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -172,6 +173,26 @@ std::size_t colours_in(const Picture& picture)
     return colours.size();
 }
 
+std::string css(Rgb colour)
+{
+    return "rgb(" + std::to_string(colour.red) + "," + std::to_string(colour.green) + "," +
+           std::to_string(colour.blue) + ")";
+}
+
+std::string page(Rgb background, const std::string& content)
+{
+    return "<html><body style=\"margin:0;background:" + css(background) + "\">" + content + "</body></html>\n";
+}
+
+// What the compositor showed once it showed what the window drew.
+struct Shown {
+    Picture drawn{0, 0};
+    Picture screen{0, 0};
+    std::filesystem::path screenshot;
+    Gdk::Rectangle page_on_screen;
+    int differing = -1;
+};
+
 class WaylandWalkTest : public ::testing::Test {
 protected:
     // The toolkit starts with the registered application, as in the program.
@@ -191,14 +212,49 @@ protected:
     Gtk::Widget& control(std::string_view name) { return widget_named<Gtk::Widget>(*window, name); }
     Gtk::Widget& client_area() { return *window->get_child(); }
     std::string caption() { return widget_named<Gtk::Label>(*window, "Label1").get_text(); }
+    std::string link_to(std::string_view path) { return "<a href=\"" + site.address(path) + "\">on</a>"; }
 
-    std::string page(std::string_view link, Rgb colour)
+    // Play from /p0, a step to /p1, a step to the linkless /end, where the
+    // walk rests.
+    bool walk_to_the_end()
     {
-        const std::string background = "rgb(" + std::to_string(colour.red) + "," + std::to_string(colour.green) + "," +
-                                       std::to_string(colour.blue) + ")";
-        std::string html = "<html><body style=\"margin:0;background:" + background + "\">";
-        if (!link.empty()) html += "<a href=\"" + site.address(link) + "\">on</a>";
-        return html + "</body></html>\n";
+        site.page("/p0", page({240, 240, 240}, link_to("/p1")));
+        site.page("/p1", page({220, 220, 220}, link_to("/end")));
+        const std::string block = "<div style=\"width:" + std::to_string(block_width) +
+                                  "px;height:" + std::to_string(block_height) + "px;background:" + css(block_colour) +
+                                  "\"></div>";
+        site.page("/end", page(page_colour, block));
+        widget_named<Gtk::Entry>(*window, "Text2").set_text(site.address("/p0"));
+        control("Play").activate();
+        return iterate_until([&] { return caption() == status::no_luck && site.requested("/end", false); }, 30s);
+    }
+
+    // Once WebKit has drawn the page into the window, takes the compositor's
+    // picture until it shows the client area as GTK draws it.
+    Shown until_the_screen_shows_the_client_area(const Gdk::Rectangle& pane)
+    {
+        const Gdk::Rectangle client = bounds_in(client_area(), *window);
+        const Glib::RefPtr<Gtk::WidgetPaintable> paintable = Gtk::WidgetPaintable::create(*window);
+        Shown shown;
+        iterate_until([&] {
+            shown.drawn = rendered(*paintable, client);
+            if (corners(extent_of(shown.drawn, page_colour)) != corners(visible(pane))) return false;
+            shown.screenshot = screenshot();
+            shown.screen = picture_of(Gdk::Pixbuf::create_from_file(shown.screenshot.string()));
+            // Where the compositor put the window, which Wayland tells no client.
+            shown.page_on_screen = extent_of(shown.screen, page_colour);
+            shown.differing = differing_pixels(shown.screen, shown.page_on_screen.get_x() - pane.get_x(),
+                                               shown.page_on_screen.get_y() - pane.get_y(), shown.drawn);
+            return shown.differing == 0;
+        });
+        return shown;
+    }
+
+    // The part of a rectangle of the client area that the window shows.
+    Gdk::Rectangle visible(const Gdk::Rectangle& area)
+    {
+        return Gdk::Rectangle(area.get_x(), area.get_y(), area.get_width(),
+                              std::min(area.get_height(), client_area().get_height() - area.get_y()));
     }
 
     static inline Glib::RefPtr<WendaroApplication> application;
@@ -213,15 +269,7 @@ protected:
 TEST_F(WaylandWalkTest, WalksAndTheCompositorShowsTheWindowAsItDrawsItselfWithThePage)
 {
     ASSERT_STREQ(G_OBJECT_TYPE_NAME(window->get_display()->gobj()), "GdkWaylandDisplay");
-    site.page("/p0", page("/p1", {240, 240, 240}));
-    site.page("/p1", page("/end", {220, 220, 220}));
-    const std::string block = "<div style=\"width:" + std::to_string(block_width) +
-                              "px;height:" + std::to_string(block_height) + "px;background:rgb(28,139,192)\"></div>";
-    site.page("/end", "<html><body style=\"margin:0;background:rgb(192,28,139)\">" + block + "</body></html>\n");
-
-    widget_named<Gtk::Entry>(*window, "Text2").set_text(site.address("/p0"));
-    control("Play").activate();
-    ASSERT_TRUE(iterate_until([&] { return caption() == status::no_luck && site.requested("/end", false); }, 30s));
+    ASSERT_TRUE(walk_to_the_end());
     for (std::string_view path : {"/p0", "/p1", "/end"}) {
         SCOPED_TRACE(path);
         EXPECT_TRUE(site.requested(path, true));
@@ -229,39 +277,20 @@ TEST_F(WaylandWalkTest, WalksAndTheCompositorShowsTheWindowAsItDrawsItselfWithTh
     }
     EXPECT_EQ(std::string(widget_named<Gtk::Entry>(*window, "Text2").get_text()), site.address("/end"));
 
-    // Once WebKit has drawn the page into the window, and the compositor
-    // shows what the window drew, pixel for pixel.
-    const Gdk::Rectangle client = bounds_in(client_area(), *window);
     const Gdk::Rectangle pane = bounds_in(control("WebBrowser1"), client_area());
-    const Gdk::Rectangle shown_pane(pane.get_x(), pane.get_y(), pane.get_width(), client.get_height() - pane.get_y());
-    const Glib::RefPtr<Gtk::WidgetPaintable> paintable = Gtk::WidgetPaintable::create(*window);
-    std::filesystem::path shot;
-    Picture drawn(0, 0);
-    Picture screen(0, 0);
-    Gdk::Rectangle page_on_screen;
-    int differing = -1;
-    iterate_until([&] {
-        drawn = rendered(*paintable, client);
-        if (corners(extent_of(drawn, page_colour)) != corners(shown_pane)) return false;
-        shot = screenshot();
-        screen = picture_of(Gdk::Pixbuf::create_from_file(shot.string()));
-        // Where the compositor put the window, which Wayland tells no client.
-        page_on_screen = extent_of(screen, page_colour);
-        differing = differing_pixels(screen, page_on_screen.get_x() - pane.get_x(),
-                                     page_on_screen.get_y() - pane.get_y(), drawn);
-        return differing == 0;
-    });
-    ASSERT_EQ(corners(extent_of(drawn, page_colour)), corners(shown_pane));
+    const Shown shown = until_the_screen_shows_the_client_area(pane);
+    ASSERT_EQ(corners(extent_of(shown.drawn, page_colour)), corners(visible(pane)));
     std::filesystem::create_directories(WENDARO_TEST_OUTPUT);
-    std::filesystem::copy_file(shot, std::filesystem::path(WENDARO_TEST_OUTPUT) / "wayland-walk.png",
+    std::filesystem::copy_file(shown.screenshot, std::filesystem::path(WENDARO_TEST_OUTPUT) / "wayland-walk.png",
                                std::filesystem::copy_options::overwrite_existing);
-    EXPECT_EQ(std::vector({page_on_screen.get_width(), page_on_screen.get_height()}),
-              std::vector({shown_pane.get_width(), shown_pane.get_height()}));
-    EXPECT_EQ(corners(extent_of(screen, block_colour)),
-              corners(Gdk::Rectangle(page_on_screen.get_x(), page_on_screen.get_y(), block_width, block_height)));
-    EXPECT_EQ(differing, 0);
+    const Gdk::Rectangle on_screen = shown.page_on_screen;
+    EXPECT_EQ(std::vector({on_screen.get_width(), on_screen.get_height()}),
+              std::vector({visible(pane).get_width(), visible(pane).get_height()}));
+    EXPECT_EQ(corners(extent_of(shown.screen, block_colour)),
+              corners(Gdk::Rectangle(on_screen.get_x(), on_screen.get_y(), block_width, block_height)));
+    EXPECT_EQ(shown.differing, 0);
     // Text and controls, not one plain colour.
-    EXPECT_GE(colours_in(drawn), 16U);
+    EXPECT_GE(colours_in(shown.drawn), 16U);
 }
 
 } // namespace
