@@ -75,7 +75,8 @@ void wait_for_frame(Gtk::Widget& widget)
     const gulong handler =
         g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
     widget.queue_draw();
-    iterate_until([&painted] { return painted; });
+    // The frame clock wakes the context itself.
+    iterate_until([&painted] { return painted; }, std::chrono::seconds(20), Wake::at_deadline);
     g_signal_handler_disconnect(clock, handler);
     settle();
 }

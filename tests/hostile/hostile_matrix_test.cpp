@@ -162,7 +162,7 @@ const HostileCase hostile_cases[] = {
 class HostileMatrix : public ::testing::TestWithParam<HostileCase> {
 protected:
     std::optional<LoopbackSite> tls;
-    const RefusingPort refusing;
+    RefusingPort refusing;
     std::string hostile;
     HostileRig rig{std::in_place, shortened()};
     // Last, so that it stops before what its handlers use goes.

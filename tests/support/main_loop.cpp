@@ -24,11 +24,12 @@ gboolean run_if_ready(gpointer data)
 
 } // namespace
 
-bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
+bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit, Wake wake_up)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    const guint interval = wake_up == Wake::often ? poll_ms : static_cast<guint>(limit.count());
     const guint wake = g_timeout_add(
-        poll_ms, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+        interval, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     bool held = done();
     while (!held && std::chrono::steady_clock::now() < deadline) {
         g_main_context_iteration(nullptr, TRUE);

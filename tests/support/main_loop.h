@@ -7,10 +7,16 @@
 
 namespace wendaro::testing {
 
+// How iterate_until wakes the main context: every few milliseconds, so that
+// a condition that another thread changes is seen; or only at the deadline,
+// for a condition that the context's own sources change, so that a
+// benchmark measures no wake-ups of its own.
+enum class Wake { often, at_deadline };
+
 // Iterates the main context until done holds or the time is up, and says
-// whether done holds. The context is woken every few milliseconds, so that
-// the deadline holds and a condition that another thread changes is seen.
-bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+// whether done holds.
+bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20),
+                   Wake wake = Wake::often);
 
 // Iterates the main context until nothing is pending.
 void settle();
