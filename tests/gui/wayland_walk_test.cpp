@@ -5,7 +5,10 @@
 // pane, the page the walk rests on.
 #include "app/window/form1_window.h"
 #include "app/window/wendaro_application.h"
-#include "tests/gui/gui_test.h"
+#include "tests/display/widgets.h"
+#include "tests/doubles/window_doubles.h"
+#include "tests/support/loopback_site.h"
+#include "tests/support/main_loop.h"
 #include "walk/status_texts.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +25,6 @@ namespace wendaro::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Draws the fractions given, then the last one again and again.
-class ScriptedRandom final : public RandomSource {
-public:
-    explicit ScriptedRandom(std::vector<float> draws) : m_draws(std::move(draws)) {}
-    void reseed() override {}
-    float draw() override { return m_draws[std::min(m_next++, m_draws.size() - 1)]; }
-
-private:
-    std::vector<float> m_draws;
-    std::size_t m_next = 0;
-};
 
 struct Rgb {
     guint8 red;
@@ -262,7 +253,7 @@ protected:
     ShortSleeper sleeper;
     // The first two picks take the newest candidate; the backtrack at the
     // linkless page copies nothing back, so the walk rests there.
-    ScriptedRandom random{{0.999F, 0.999F, 0.1F}};
+    RepeatingRandom random{{0.999F, 0.999F, 0.1F}};
     std::unique_ptr<Form1Window> window = std::make_unique<Form1Window>(sleeper, random);
 };
 
