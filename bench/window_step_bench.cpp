@@ -7,7 +7,7 @@
 #include "app/window/placed_area.h"
 #include "bench/texts.h"
 #include "tests/doubles/memory_controls.h"
-#include "tests/widgets/widget_test.h"
+#include "tests/display/widgets.h"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>
