@@ -6,8 +6,8 @@
 #include "app/window/gtk_controls.h"
 #include "app/window/placed_area.h"
 #include "bench/texts.h"
-#include "tests/doubles/memory_controls.h"
 #include "tests/display/widgets.h"
+#include "tests/doubles/memory_controls.h"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>
