@@ -122,6 +122,7 @@ private:
 } // namespace
 
 ListViewBox::ListViewBox()
+    : m_selection(Glib::wrap(gtk_single_selection_new(G_LIST_MODEL(g_object_ref(m_entries.list())))))
 {
     m_selection->set_autoselect(false);
     m_selection->signal_selection_changed().connect(sigc::mem_fun(*this, &ListViewBox::on_selection_changed));
@@ -152,7 +153,7 @@ void ListViewBox::clear()
     m_flush.disconnect();
     m_waiting.clear();
     m_changing = true;
-    m_entries->splice(0, m_entries->get_n_items(), {});
+    m_entries.clear();
     m_changing = false;
 }
 
@@ -163,13 +164,13 @@ void ListViewBox::show()
 
 std::size_t ListViewBox::entry_count() const
 {
-    return m_entries->get_n_items() + m_waiting.size();
+    return m_entries.size() + m_waiting.size();
 }
 
 std::string ListViewBox::entry_text(std::size_t index) const
 {
     flush();
-    return m_entries->get_string(static_cast<guint>(index));
+    return m_entries.at(index);
 }
 
 void ListViewBox::append_entry(std::string_view text)
@@ -207,13 +208,8 @@ bool ListViewBox::on_flush_idle()
 void ListViewBox::splice_waiting() const
 {
     if (m_waiting.empty()) return;
-    std::vector<const char*> texts;
-    texts.reserve(m_waiting.size() + 1);
-    for (const std::string& text : m_waiting)
-        texts.push_back(text.c_str());
-    texts.push_back(nullptr);
     m_changing = true;
-    gtk_string_list_splice(m_entries->gobj(), m_entries->get_n_items(), 0, texts.data());
+    m_entries.append(std::move(m_waiting));
     m_changing = false;
     m_waiting.clear();
 }

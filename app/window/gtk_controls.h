@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/source_view/source_view.h"
+#include "app/window/entry_model.h"
 #include "walk/controls.h"
 
 #include <gtkmm.h>
@@ -105,8 +106,9 @@ private:
     void on_selection_changed(guint position, guint n_items);
 
     LineHeight m_row_height;
-    Glib::RefPtr<Gtk::StringList> m_entries = Gtk::StringList::create({});
-    Glib::RefPtr<Gtk::SingleSelection> m_selection = Gtk::SingleSelection::create(m_entries);
+    // Mutable as the batch is: a read puts the waiting appends in first.
+    mutable EntryModel m_entries;
+    Glib::RefPtr<Gtk::SingleSelection> m_selection;
     Glib::RefPtr<Gtk::SignalListItemFactory> m_factory = Gtk::SignalListItemFactory::create();
     Glib::RefPtr<Gtk::GestureClick> m_press = Gtk::GestureClick::create();
     Gtk::ListView m_view;
