@@ -194,24 +194,13 @@ std::int64_t TextGeometry::plain_run(std::string_view text, std::size_t& offset,
     return x;
 }
 
-// From the line's last checkpoint: no more than a few hundred characters.
-std::int64_t TextGeometry::width_of(std::size_t line) const
-{
-    const std::size_t end = m_buffer.line_end(line);
-    Checkpoint pen = start_for_offset(line, end);
-    const std::string_view text = m_buffer.text();
-    while (pen.offset < end)
-        pen.x = after(decode_utf8(text, pen.offset), pen.x);
-    return pen.x;
-}
-
 // When the widest lines kept have all been edited away, every line tells its
-// width again.
+// width again, each from its last checkpoint.
 void TextGeometry::rescan_widths()
 {
     m_widest_lines.clear();
     for (std::size_t line = 0; line < m_buffer.line_count(); ++line)
-        m_widest_lines.note(line, width_of(line));
+        m_widest_lines.note(line, x_of(m_buffer.line_end(line)));
 }
 
 TextGeometry::Checkpoint TextGeometry::start_for_offset(std::size_t line, std::size_t offset) const

@@ -86,7 +86,6 @@ private:
 
     std::int64_t measure_line(std::size_t line, std::vector<Checkpoint>& checkpoints) const;
     std::int64_t plain_run(std::string_view text, std::size_t& offset, std::size_t limit, std::int64_t x) const;
-    std::int64_t width_of(std::size_t line) const;
     void rescan_widths();
     Checkpoint start_for_offset(std::size_t line, std::size_t offset) const;
     Checkpoint start_for_x(std::size_t line, std::int64_t x) const;

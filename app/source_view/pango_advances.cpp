@@ -241,6 +241,24 @@ void PangoAdvances::shape_apart(std::span<const char32_t> characters) const
 {
     if (characters.empty()) return;
     std::string text;
+    GList* const items = itemize_apart(characters, text);
+    if (g_list_length(items) == characters.size()) {
+        const GList* item = items;
+        for (const char32_t character : characters) {
+            m_table.set(character, shaped_width(text, *static_cast<const PangoItem*>(item->data)));
+            item = item->next;
+        }
+    } else {
+        for (const char32_t character : characters)
+            m_table.set(character, lay_out_alone(character));
+    }
+    g_list_free_full(items, [](gpointer item) { pango_item_free(static_cast<PangoItem*>(item)); });
+}
+
+// The characters written into text, and Pango's items of it: one for each
+// character, told apart by font features that ask the same.
+GList* PangoAdvances::itemize_apart(std::span<const char32_t> characters, std::string& text) const
+{
     PangoAttrList* const attributes = pango_attr_list_new();
     pango_attr_list_insert(attributes, pango_attr_font_desc_new(m_fonts->font.gobj()));
     for (std::size_t i = 0; i < characters.size(); ++i) {
@@ -255,17 +273,7 @@ void PangoAdvances::shape_apart(std::span<const char32_t> characters) const
     GList* const items =
         pango_itemize(m_fonts->context->gobj(), text.c_str(), 0, static_cast<int>(text.size()), attributes, nullptr);
     pango_attr_list_unref(attributes);
-    if (g_list_length(items) == characters.size()) {
-        const GList* item = items;
-        for (const char32_t character : characters) {
-            m_table.set(character, shaped_width(text, *static_cast<const PangoItem*>(item->data)));
-            item = item->next;
-        }
-    } else {
-        for (const char32_t character : characters)
-            m_table.set(character, lay_out_alone(character));
-    }
-    g_list_free_full(items, [](gpointer item) { pango_item_free(static_cast<PangoItem*>(item)); });
+    return items;
 }
 
 std::int32_t PangoAdvances::shaped_width(const std::string& text, const PangoItem& item) const

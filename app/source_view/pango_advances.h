@@ -56,6 +56,7 @@ private:
     std::optional<std::int32_t> from_font(char32_t character) const;
     std::int32_t box_width(char32_t character) const;
     void shape_apart(std::span<const char32_t> characters) const;
+    GList* itemize_apart(std::span<const char32_t> characters, std::string& text) const;
     std::int32_t shaped_width(const std::string& text, const PangoItem& item) const;
     std::int32_t lay_out_alone(char32_t character) const;
 
