@@ -72,7 +72,9 @@ struct Form1Window::Placement {
     bool shown;
 };
 
-// In stacking order, from the top down. Inet1 has no visual presence.
+// In stacking order, from the top down. Inet1 has no visual presence, and
+// Text3 (in Frame1 at 240, 6120, 3735 by 615, tab index 8) is never shown:
+// it needs no widget.
 std::vector<Form1Window::Placement> Form1Window::placements()
 {
     return {
@@ -81,7 +83,6 @@ std::vector<Form1Window::Placement> Form1Window::placements()
         {"WebBrowser1", m_browser.widget(), m_form_area, 5040, 4200, 7815, 6015, 0, 1, false},
         {"Text1", m_text1.widget(), m_form_area, 840, 840, 11295, 1290, 20.25, 0, true},
         {"Frame1", m_frame1, m_form_area, 600, 480, 10455, 6735, 0, 4, true},
-        {"Text3", m_text3.widget(), m_frame1, 240, 6120, 3735, 615, 0, 8, false},
         {"List2", m_list2.widget(), m_frame1, 360, 4320, 3015, 1590, 11.25, 6, false},
         {"List1", m_list1.widget(), m_frame1, 5160, 1920, 3735, 1590, 11.25, 5, false},
         {"Label1", m_label1.widget(), m_frame1, 240, 3240, 4215, 735, 18, 7, false},
@@ -163,7 +164,6 @@ void Form1Window::describe_controls()
         {m_list1.accessible(), "Candidate links"},
         {m_list2.accessible(), "History"},
         {m_label1.accessible(), "Status"},
-        {m_text3.accessible(), "Address to load"},
     };
     for (const auto& [control, name] : names)
         control.update_property(Gtk::Accessible::Property::LABEL, accessible_value(Glib::ustring(name)));
@@ -191,7 +191,7 @@ bool Form1Window::on_input(const Glib::RefPtr<const Gdk::Event>& event)
 bool Form1Window::on_close_request()
 {
     if (m_hold.held()) std::_Exit(EXIT_SUCCESS);
-    return Gtk::ApplicationWindow::on_close_request();
+    return Gtk::Window::on_close_request();
 }
 
 } // namespace wendaro

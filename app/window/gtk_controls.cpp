@@ -39,17 +39,22 @@ void SourceTextBox::on_realize()
 
 EntryTextBox::EntryTextBox(std::string_view initial)
 {
-    m_entry.set_text(valid_utf8(initial));
-}
-
-std::string EntryTextBox::text() const
-{
-    return m_entry.get_text();
+    replace_text(initial);
+    m_entry.signal_changed().connect(sigc::mem_fun(*this, &EntryTextBox::on_changed));
 }
 
 void EntryTextBox::replace_text(std::string_view text)
 {
-    m_entry.set_text(valid_utf8(text));
+    m_text = make_valid_utf8(text);
+    m_writing = true;
+    m_entry.set_text(m_text);
+    m_writing = false;
+}
+
+// The user's edit: from now on the box holds what it shows.
+void EntryTextBox::on_changed()
+{
+    if (!m_writing) m_text = m_entry.get_text();
 }
 
 LabelControl::LabelControl(std::string_view initial)

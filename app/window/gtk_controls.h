@@ -31,20 +31,40 @@ private:
     SourceView m_view;
 };
 
-// Text2 and Text3: single-line entries. GTK's own "changed" is not used: it
-// comes twice for one rewrite; TextBox raises the change once.
+// Text2: a single-line entry. GTK's own "changed" is not the box's change:
+// it comes twice for one rewrite; TextBox raises the change once. The entry
+// keeps at most 65,534 bytes, so the box keeps the whole text written into
+// it, shows what the entry keeps, and gives back the whole text until the
+// user edits the box.
 class EntryTextBox final : public TextBox {
 public:
     explicit EntryTextBox(std::string_view initial);
     Gtk::Entry& widget() { return m_entry; }
     Gtk::Accessible& accessible() { return m_entry; }
-    std::string text() const override;
+    std::string text() const override { return m_text; }
 
 protected:
     void replace_text(std::string_view text) override;
 
 private:
+    void on_changed();
+
     Gtk::Entry m_entry;
+    std::string m_text;
+    bool m_writing = false;
+};
+
+// Text3: never shown, so no widget: it holds a text of any length itself.
+class HiddenTextBox final : public TextBox {
+public:
+    explicit HiddenTextBox(std::string_view initial) : m_text(initial) {}
+    std::string text() const override { return m_text; }
+
+protected:
+    void replace_text(std::string_view text) override { m_text = text; }
+
+private:
+    std::string m_text;
 };
 
 class LabelControl final : public Label {
