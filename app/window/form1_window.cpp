@@ -48,6 +48,11 @@ bool is_user_input(Gdk::Event::Type type)
     }
 }
 
+bool is_key(Gdk::Event::Type type)
+{
+    return type == Gdk::Event::Type::KEY_PRESS || type == Gdk::Event::Type::KEY_RELEASE;
+}
+
 // The value of an accessible property, as update_property takes it.
 template <typename T> Glib::Value<T> accessible_value(const T& content)
 {
@@ -144,11 +149,21 @@ void Form1Window::set_tab_orders(const std::vector<Placement>& rows)
     std::sort(by_tab_index.begin(), by_tab_index.end(),
               [](const Placement* a, const Placement* b) { return a->tab_index < b->tab_index; });
     for (PlacedArea* const area : {&m_form_area, static_cast<PlacedArea*>(&m_frame1)}) {
-        std::vector<Gtk::Widget*> order;
+        std::vector<TabStop> order;
         for (const Placement* row : by_tab_index)
-            if (&row->container == area) order.push_back(&row->widget);
+            if (&row->container == area) order.push_back({&row->widget, focus_entry(row->widget)});
         area->set_tab_order(std::move(order));
     }
+}
+
+// The page and the candidate list are each one stop, entered their own way;
+// the other controls GTK's way.
+FocusEntry Form1Window::focus_entry(const Gtk::Widget& control)
+{
+    if (&control == &m_browser.widget()) return [this](Gtk::DirectionType) { return m_browser.focus_page(); };
+    if (&control == &m_list1.widget())
+        return [this](Gtk::DirectionType direction) { return m_list1.focus_row(direction); };
+    return {};
 }
 
 // What a screen reader says of each control: what it is for, and what kind
@@ -182,7 +197,8 @@ void Form1Window::on_play_clicked()
 // the user does meanwhile is dropped, not kept for later.
 bool Form1Window::on_input(const Glib::RefPtr<const Gdk::Event>& event)
 {
-    return m_hold.held() && is_user_input(event->get_event_type());
+    if (m_hold.held() && is_user_input(event->get_event_type())) return true;
+    return is_key(event->get_event_type()) && m_browser.key_already_used(event);
 }
 
 // A held step's fetch or pause cannot be called back on its thread: the walk

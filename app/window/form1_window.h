@@ -32,6 +32,7 @@ private:
     std::vector<Placement> placements();
     void lay_out();
     void set_tab_orders(const std::vector<Placement>& rows);
+    FocusEntry focus_entry(const Gtk::Widget& control);
     void describe_controls();
     void on_play_clicked();
     bool on_input(const Glib::RefPtr<const Gdk::Event>& event);

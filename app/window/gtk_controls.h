@@ -7,6 +7,7 @@
 
 #include <gtkmm.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,8 @@ public:
     ListIndex selected_index() const override;
     void clear() override;
     void show() override;
+    // Tab's way into the list, which is one stop: at its selected row.
+    bool focus_row(Gtk::DirectionType direction);
 
 protected:
     std::size_t entry_count() const override;
@@ -104,12 +107,15 @@ private:
     void splice_waiting() const;
     void on_setup_row(const Glib::RefPtr<Gtk::ListItem>& item);
     void on_bind_row(const Glib::RefPtr<Gtk::ListItem>& item);
+    void on_teardown_row(const Glib::RefPtr<Gtk::ListItem>& item);
     void on_row_pressed(const Gtk::ListItem& item);
     void on_selection_changed(guint position, guint n_items);
 
     Glib::RefPtr<Gtk::StringList> m_entries = Gtk::StringList::create({});
     Glib::RefPtr<Gtk::SingleSelection> m_selection = Gtk::SingleSelection::create(m_entries);
     Glib::RefPtr<Gtk::SignalListItemFactory> m_factory = Gtk::SignalListItemFactory::create();
+    // The rows that have widgets now; the view, going first, tears them down.
+    std::set<Gtk::ListItem*> m_rows;
     Gtk::ListView m_view;
     Gtk::ScrolledWindow m_scroller;
     mutable std::vector<Glib::ustring> m_waiting;

@@ -8,6 +8,7 @@
 #include <gtkmm.h>
 #include <webkit/webkit.h>
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +30,13 @@ public:
     // Reported once for each top-level load that ends, also a failed one.
     void on_document_complete(DocumentComplete handler) { m_document_complete = std::move(handler); }
 
+    // Tab into the page; false when the view takes no focus.
+    bool focus_page();
+    // Whether a key event on its way through the window is one that the page
+    // has had and has used to hand the focus on, so that it must go no
+    // further. The window asks for every key event, before its widgets.
+    bool key_already_used(const Glib::RefPtr<const Gdk::Event>& event);
+
     void navigate(std::string_view address) override;
     std::string location() const override;
     void show() override;
@@ -49,6 +57,9 @@ private:
     // A failed load completes with its own address, the location being still
     // the page before.
     std::optional<std::string> m_failed_address;
+    // The latest key events sent to the page, newest last: the ones it did
+    // not handle come back.
+    std::deque<Glib::RefPtr<const Gdk::Event>> m_keys_to_page;
 };
 
 } // namespace wendaro
