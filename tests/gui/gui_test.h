@@ -75,7 +75,8 @@ Gdk::Rectangle bounds_in(Gtk::Widget& widget, Gtk::Widget& container);
 
 // Real pointer and key events through the X server, as a user makes them.
 void click(Gtk::Widget& widget);
-void press_key(Gtk::Widget& widget, unsigned keysym);
+// With modifier, a key such as Shift_L, held down around the press.
+void press_key(Gtk::Widget& widget, unsigned keysym, unsigned modifier = 0);
 
 void save_png(Gtk::Widget& widget, const std::filesystem::path& path);
 

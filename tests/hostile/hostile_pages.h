@@ -2,7 +2,7 @@
 // hostile matrix and the soak.
 #pragma once
 
-#include "tests/hostile/loopback_server.h"
+#include "tests/raw_server/raw_socket_server.h"
 
 #include <cstddef>
 #include <string>

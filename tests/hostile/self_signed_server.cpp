@@ -1,6 +1,6 @@
 #include "tests/hostile/self_signed_server.h"
 
-#include "tests/hostile/loopback_server.h"
+#include "tests/raw_server/raw_socket_server.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
