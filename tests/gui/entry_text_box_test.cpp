@@ -1,5 +1,7 @@
 #include "app/window/gtk_controls.h"
-#include "tests/gui/gui_test.h"
+#include "tests/display/widgets.h"
+#include "tests/display/x_server.h"
+#include "tests/support/main_loop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
 #include "app/window/form1_window.h"
-#include "tests/gui/gui_test.h"
-#include "tests/raw_server/raw_socket_server.h"
+#include "tests/display/widgets.h"
+#include "tests/display/x_server.h"
+#include "tests/doubles/window_doubles.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/raw_socket_server.h"
 #include "walk/status_texts.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +32,11 @@ protected:
         EXPECT_TRUE(iterate_until([this] { return window->get_child()->get_width() > 0; }));
     }
 
+    struct Request {
+        std::string path;
+        bool by_browser;
+    };
+
     void serve(Connection& connection)
     {
         {
@@ -44,7 +52,7 @@ protected:
     {
         const std::lock_guard lock(m_mutex);
         int count = 0;
-        for (const LoopbackSite::Request& request : m_requests)
+        for (const Request& request : m_requests)
             count += request.path == path && request.by_browser == by_browser ? 1 : 0;
         return count;
     }
@@ -52,12 +60,12 @@ protected:
     std::string caption() { return widget_named<Gtk::Label>(*window, "Label1").get_text(); }
 
     std::mutex m_mutex;
-    std::vector<LoopbackSite::Request> m_requests;
-    LoopbackServer server{[this](Connection& connection) { serve(connection); }};
+    std::vector<Request> m_requests;
+    RawSocketServer server{[this](Connection& connection) { serve(connection); }};
     std::string long_address;
     std::string long_path;
     ShortSleeper sleeper;
-    ConstantRandom random{0.999F};
+    RepeatingRandom random{{0.999F}};
     std::unique_ptr<Form1Window> window = std::make_unique<Form1Window>(sleeper, random);
 };
 

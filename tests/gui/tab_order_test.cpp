@@ -1,5 +1,9 @@
 #include "app/window/form1_window.h"
-#include "tests/gui/gui_test.h"
+#include "tests/display/widgets.h"
+#include "tests/display/x_server.h"
+#include "tests/doubles/window_doubles.h"
+#include "tests/support/loopback_site.h"
+#include "tests/support/main_loop.h"
 #include "walk/status_texts.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +141,7 @@ protected:
 
     LoopbackSite site;
     ShortSleeper sleeper;
-    ConstantRandom random{0.999F};
+    RepeatingRandom random{{0.999F}};
     std::unique_ptr<Form1Window> window;
     std::unique_ptr<FocusStops> stops;
 };
