@@ -25,17 +25,21 @@ using Stops = std::vector<std::string>;
 // its id; the list's selected row, or another row by its index.
 class FocusStops {
 public:
-    explicit FocusStops(Gtk::Window& window) : m_window(window) {}
+    explicit FocusStops(Gtk::Window& window) : m_window(window)
+    {
+        m_window.property_focus_widget().signal_changed().connect([this] { m_moves += " > " + control(); });
+    }
+
+    // Every move of the GTK focus since the start, by control: the stops
+    // miss a move that is undone before they look.
+    const std::string& moves() const { return m_moves; }
 
     std::string current()
     {
         Gtk::Widget* const focus = m_window.get_focus();
-        if (!focus) return "none";
-        if (within(*focus, "WebBrowser1")) return page_element();
-        if (within(*focus, "List1")) return row(*focus);
-        for (std::string_view name : {"Text1", "Text2", "Play"})
-            if (within(*focus, name)) return std::string(name);
-        return "elsewhere";
+        if (focus && within(*focus, "WebBrowser1")) return page_element();
+        if (focus && within(*focus, "List1")) return row(*focus);
+        return control();
     }
 
     // Each press of Tab (with Shift: backward) and the stop it reaches.
@@ -52,6 +56,15 @@ public:
     }
 
 private:
+    std::string control()
+    {
+        Gtk::Widget* const focus = m_window.get_focus();
+        if (!focus) return "none";
+        for (std::string_view name : {"Text1", "WebBrowser1", "Text2", "Play", "List1"})
+            if (within(*focus, name)) return std::string(name);
+        return G_OBJECT_TYPE_NAME(focus->gobj());
+    }
+
     bool within(Gtk::Widget& focus, std::string_view name)
     {
         Gtk::Widget& control = widget_named<Gtk::Widget>(m_window, name);
@@ -104,6 +117,7 @@ private:
     }
 
     Gtk::Window& m_window;
+    std::string m_moves;
 };
 
 // The walk rests on a page with its pane and the candidate list shown: the
@@ -182,7 +196,7 @@ TEST_F(TabOrderTest, TabGoesThroughThePageAndOnOneStopForEachControlShiftTabBack
         // Twice round: the way in holds also the second time.
         Stops expected = test.expected;
         expected.insert(expected.end(), test.expected.begin(), test.expected.end());
-        EXPECT_EQ(stops->tab(expected.size(), test.modifier), expected);
+        EXPECT_EQ(stops->tab(expected.size(), test.modifier), expected) << "focus moves:" << stops->moves();
     }
 }
 
