@@ -45,6 +45,7 @@ private:
     friend struct WebKitSignals;
     void load_changed(WebKitLoadEvent event);
     void load_failed(std::string_view address, const GError* error);
+    bool page_has_focus() const;
 
     WebKitNetworkSession* m_session;
     WebKitWebView* m_view;
@@ -57,9 +58,16 @@ private:
     // A failed load completes with its own address, the location being still
     // the page before.
     std::optional<std::string> m_failed_address;
-    // The latest key events sent to the page, newest last: the ones it did
+    // The latest key events sent to the page, newest last, each with the
+    // times the focus had left the page when it was sent: the keys it did
     // not handle come back.
-    std::deque<Glib::RefPtr<const Gdk::Event>> m_keys_to_page;
+    struct SentKey {
+        Glib::RefPtr<const Gdk::Event> event;
+        unsigned focus_departures;
+    };
+    std::deque<SentKey> m_keys_to_page;
+    unsigned m_focus_departures = 0;
+    Glib::RefPtr<Gtk::EventControllerFocus> m_focus_watch = Gtk::EventControllerFocus::create();
 };
 
 } // namespace wendaro
