@@ -44,7 +44,9 @@ class MatchList {
 public:
     explicit MatchList(SharedText text) : m_text(std::move(text)) {}
 
-    // The matcher's: the match of `length` bytes at `offset` of the text.
+    // The matcher's: room for as many matches as it expects, and the match of
+    // `length` bytes at `offset` of the text.
+    void reserve(std::size_t matches) { m_spans.reserve(matches); }
     void add(std::size_t offset, std::size_t length) { m_spans.push_back({offset, length}); }
     std::size_t size() const { return m_spans.size(); }
     bool empty() const { return m_spans.empty(); }

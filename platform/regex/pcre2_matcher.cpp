@@ -72,6 +72,8 @@ MatchList Pcre2Matcher::execute(SharedText text) const
     if (!data) throw MatcherError("matcher: out of memory for the match data");
     const std::string_view subject = *text;
     MatchList matches(std::move(text));
+    // Pages hold about one anchor a kilobyte: room for those, made once.
+    if (m_global) matches.reserve(subject.size() / 1024 + 16);
     const PCRE2_SIZE* bounds = pcre2_get_ovector_pointer(data.get());
     PCRE2_SIZE start = 0;
     while (start <= subject.size()) {
