@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,11 @@
 #include <vector>
 
 namespace wendaro {
+
+// The pages the browser goes to, numbered in turn: each navigation, the
+// program's or a page's own, goes to the next. A completion carries the
+// number of the page it belongs to.
+using PageNumber = std::uint64_t;
 
 class Browser {
 public:

@@ -43,9 +43,9 @@ struct WebKitSignals {
     }
 
     // TRUE: no error page, which would be a load of its own racing the next.
-    static gboolean load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, WebKitBrowser* browser)
+    static gboolean load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError*, WebKitBrowser* browser)
     {
-        browser->load_failed(uri ? uri : "", error);
+        browser->load_failed(uri ? uri : "");
         return TRUE;
     }
 
@@ -108,8 +108,13 @@ WebKitBrowser::~WebKitBrowser()
     g_object_unref(m_session);
 }
 
+// A load under way when the program navigates ends without a completion of
+// its own: it is replaced. WebKit may not say so (its view reports no load
+// when the one replaced had begun unseen), so the program counts it.
 void WebKitBrowser::navigate(std::string_view address)
 {
+    if (webkit_web_view_is_loading(m_view) || m_destination != m_document) ++m_replaced_loads;
+    leave_page();
     webkit_web_view_load_uri(m_view, std::string(address).c_str());
 }
 
@@ -126,18 +131,56 @@ void WebKitBrowser::show()
 
 void WebKitBrowser::load_changed(WebKitLoadEvent event)
 {
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    const bool replaced = std::exchange(m_replaced, false);
-    const std::string URL = std::exchange(m_failed_address, std::nullopt).value_or(location());
-    if (!replaced && m_document_complete) m_document_complete(URL);
+    switch (event) {
+    case WEBKIT_LOAD_STARTED:
+        leave_page();
+        break;
+    case WEBKIT_LOAD_COMMITTED:
+        // Whatever this load replaced has ended before.
+        m_replaced_loads = 0;
+        m_document = m_destination;
+        break;
+    case WEBKIT_LOAD_FINISHED:
+        load_finished();
+        break;
+    default:
+        break;
+    }
 }
 
-void WebKitBrowser::load_failed(std::string_view address, const GError* error)
+// A load that ends for good completes, also when it failed or was stopped
+// (window.stop(), a stream cut short). One that another load replaced, the
+// program's or the page's own, ends in silence: that other load completes.
+void WebKitBrowser::load_finished()
 {
-    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
-        m_replaced = true;
-    else
-        m_failed_address = address;
+    const std::optional<std::string> failed_address = std::exchange(m_failed_address, std::nullopt);
+    if (m_replaced_loads > 0) {
+        --m_replaced_loads;
+        return;
+    }
+    if (webkit_web_view_is_loading(m_view)) {
+        leave_page();
+        return;
+    }
+    m_document = m_destination;
+    if (m_document_complete) m_document_complete(failed_address.value_or(location()), m_document);
+}
+
+void WebKitBrowser::load_failed(std::string_view address)
+{
+    m_failed_address = address;
+}
+
+void WebKitBrowser::frame_complete(std::string_view URL) const
+{
+    if (m_document_complete) m_document_complete(URL, m_document);
+}
+
+// The first sign of a navigation moves on to the next page; the later signs
+// belong to the same one.
+void WebKitBrowser::leave_page()
+{
+    if (m_destination == m_document) ++m_destination;
 }
 
 } // namespace wendaro

@@ -3,6 +3,7 @@
 // permission and answers every script dialog itself.
 #pragma once
 
+#include "platform/webkit/frame_reporter.h"
 #include "walk/platform.h"
 
 #include <gtkmm.h>
@@ -15,8 +16,9 @@
 
 namespace wendaro {
 
-// URL is the address of the document that completed.
-using DocumentComplete = std::function<void(std::string_view URL)>;
+// URL is the address of the document that completed, page the number of the
+// page that holds it.
+using DocumentComplete = std::function<void(std::string_view URL, PageNumber page)>;
 
 class WebKitBrowser final : public Browser {
 public:
@@ -26,8 +28,13 @@ public:
     WebKitBrowser& operator=(const WebKitBrowser&) = delete;
 
     Gtk::Widget& widget() { return *m_widget; }
-    // Reported once for each top-level load that ends, also a failed one.
+    // Reported once for each document that completes: the top-level page's,
+    // whose load ends, also failed or stopped, unless another load replaced
+    // it; and each frame's.
     void on_document_complete(DocumentComplete handler) { m_document_complete = std::move(handler); }
+    // The page the browser is on, or is going to while a navigation is under
+    // way.
+    PageNumber current_page() const { return m_destination; }
 
     void navigate(std::string_view address) override;
     std::string location() const override;
@@ -36,19 +43,24 @@ public:
 private:
     friend struct WebKitSignals;
     void load_changed(WebKitLoadEvent event);
-    void load_failed(std::string_view address, const GError* error);
+    void load_finished();
+    void load_failed(std::string_view address);
+    void frame_complete(std::string_view URL) const;
+    void leave_page();
 
     WebKitNetworkSession* m_session;
     WebKitWebView* m_view;
     Gtk::Widget* m_widget;
     DocumentComplete m_document_complete;
-    // A load that another replaced, whether navigate, the page or a click on
-    // it started that one, ends without a completion of its own: the load
-    // that replaced it reports one.
-    bool m_replaced = false;
+    // The page the browser goes to, and the page whose document it holds:
+    // they differ while a navigation is under way.
+    PageNumber m_destination = 0;
+    PageNumber m_document = 0;
+    int m_replaced_loads = 0;
     // A failed load completes with its own address, the location being still
     // the page before.
     std::optional<std::string> m_failed_address;
+    FrameReporter m_frames{m_view, [this](std::string_view URL) { frame_complete(URL); }};
 };
 
 } // namespace wendaro

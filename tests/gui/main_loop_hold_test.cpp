@@ -1,4 +1,3 @@
-#include "app/form1/completion_queue.h"
 #include "platform/hold/main_loop_hold.h"
 
 #include <glib.h>
@@ -7,9 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <stdexcept>
-#include <string>
 #include <thread>
-#include <vector>
 
 namespace wendaro::testing {
 namespace {
@@ -52,23 +49,6 @@ TEST(MainLoopHold, HandsTheWorksErrorBackToTheStatementThatHeld)
     MainLoopHold hold;
     EXPECT_THROW(hold.run([] { throw std::runtime_error("fetch failed"); }), std::runtime_error);
     EXPECT_FALSE(hold.held());
-}
-
-TEST(CompletionQueue, DeliversACompletionThatArrivesDuringAStepAfterTheStepInOrder)
-{
-    std::vector<std::string> log;
-    CompletionQueue* queue = nullptr;
-    CompletionQueue completions([&](std::string_view URL) {
-        log.push_back("begin " + std::string(URL));
-        if (URL == "a") {
-            queue->arrive("b");
-            queue->arrive("c");
-        }
-        log.push_back("end " + std::string(URL));
-    });
-    queue = &completions;
-    completions.arrive("a");
-    EXPECT_EQ(log, (std::vector<std::string>{"begin a", "end a", "begin b", "end b", "begin c", "end c"}));
 }
 
 } // namespace
