@@ -17,6 +17,12 @@ namespace wendaro {
 // number of the page it belongs to.
 using PageNumber = std::uint64_t;
 
+// A document that completed: its address, and the page that holds it.
+struct Completion {
+    std::string URL;
+    PageNumber page;
+};
+
 class Browser {
 public:
     virtual ~Browser() = default;

@@ -10,9 +10,9 @@ CompletionQueue::CompletionQueue(std::function<void(std::string_view URL)> deliv
 {
 }
 
-void CompletionQueue::arrive(std::string_view URL, PageNumber page)
+void CompletionQueue::arrive(const Completion& completion)
 {
-    m_waiting.push_back({std::string(URL), page});
+    m_waiting.push_back(completion);
     if (m_delivering) return;
     m_delivering = true;
     while (const std::optional<std::string> next = take_last_of_current_page())

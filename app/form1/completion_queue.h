@@ -24,14 +24,9 @@ public:
     CompletionQueue(std::function<void(std::string_view URL)> deliver, std::function<PageNumber()> current_page);
 
     // A completion of a page other than the current one starts nothing.
-    void arrive(std::string_view URL, PageNumber page);
+    void arrive(const Completion& completion);
 
 private:
-    struct Completion {
-        std::string URL;
-        PageNumber page;
-    };
-
     // The last waiting completion of the current page; the others go.
     std::optional<std::string> take_last_of_current_page();
 

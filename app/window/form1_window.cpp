@@ -100,7 +100,7 @@ Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random)
     describe_controls();
     m_text2.widget().set_tooltip_text("Play!");
     m_play.signal_clicked().connect(sigc::mem_fun(*this, &Form1Window::on_play_clicked));
-    m_browser.on_document_complete([this](std::string_view URL, PageNumber page) { m_completions.arrive(URL, page); });
+    m_browser.on_document_complete([this](const Completion& completion) { m_completions.arrive(completion); });
     auto input = Gtk::EventControllerLegacy::create();
     input->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
     input->signal_event().connect(sigc::mem_fun(*this, &Form1Window::on_input), false);

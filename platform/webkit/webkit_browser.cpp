@@ -30,6 +30,7 @@ struct WebKitSignals {
     {
         g_signal_connect(browser.m_view, "load-changed", G_CALLBACK(load_changed), &browser);
         g_signal_connect(browser.m_view, "load-failed", G_CALLBACK(load_failed), &browser);
+        g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(navigation_decided), &browser);
         g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
         g_signal_connect(browser.m_view, "create", G_CALLBACK(create), nullptr);
         g_signal_connect(browser.m_view, "permission-request", G_CALLBACK(permission_request), nullptr);
@@ -43,10 +44,21 @@ struct WebKitSignals {
     }
 
     // TRUE: no error page, which would be a load of its own racing the next.
-    static gboolean load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError*, WebKitBrowser* browser)
+    static gboolean load_failed(WebKitWebView*, WebKitLoadEvent event, char* uri, GError* error, WebKitBrowser* browser)
     {
-        browser->load_failed(uri ? uri : "");
+        const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+        const bool provisional = event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED;
+        browser->m_loads.failed(uri ? uri : "", cancelled, provisional);
         return TRUE;
+    }
+
+    // WebKit asks before a load starts: what tells the program's own load
+    // from one that the page began just before.
+    static gboolean navigation_decided(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType type,
+                                       WebKitBrowser* browser)
+    {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) browser->m_loads.navigation_decided();
+        return FALSE;
     }
 
     static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -108,13 +120,9 @@ WebKitBrowser::~WebKitBrowser()
     g_object_unref(m_session);
 }
 
-// A load under way when the program navigates ends without a completion of
-// its own: it is replaced. WebKit may not say so (its view reports no load
-// when the one replaced had begun unseen), so the program counts it.
 void WebKitBrowser::navigate(std::string_view address)
 {
-    if (webkit_web_view_is_loading(m_view) || m_destination != m_document) ++m_replaced_loads;
-    leave_page();
+    m_loads.navigated();
     webkit_web_view_load_uri(m_view, std::string(address).c_str());
 }
 
@@ -133,54 +141,22 @@ void WebKitBrowser::load_changed(WebKitLoadEvent event)
 {
     switch (event) {
     case WEBKIT_LOAD_STARTED:
-        leave_page();
+        m_loads.started();
         break;
     case WEBKIT_LOAD_COMMITTED:
-        // Whatever this load replaced has ended before.
-        m_replaced_loads = 0;
-        m_document = m_destination;
+        m_loads.committed();
         break;
     case WEBKIT_LOAD_FINISHED:
-        load_finished();
+        complete(m_loads.finished(location(), webkit_web_view_is_loading(m_view)));
         break;
     default:
         break;
     }
 }
 
-// A load that ends for good completes, also when it failed or was stopped
-// (window.stop(), a stream cut short). One that another load replaced, the
-// program's or the page's own, ends in silence: that other load completes.
-void WebKitBrowser::load_finished()
+void WebKitBrowser::complete(const std::optional<Completion>& completion) const
 {
-    const std::optional<std::string> failed_address = std::exchange(m_failed_address, std::nullopt);
-    if (m_replaced_loads > 0) {
-        --m_replaced_loads;
-        return;
-    }
-    if (webkit_web_view_is_loading(m_view)) {
-        leave_page();
-        return;
-    }
-    m_document = m_destination;
-    if (m_document_complete) m_document_complete(failed_address.value_or(location()), m_document);
-}
-
-void WebKitBrowser::load_failed(std::string_view address)
-{
-    m_failed_address = address;
-}
-
-void WebKitBrowser::frame_complete(std::string_view URL) const
-{
-    if (m_document_complete) m_document_complete(URL, m_document);
-}
-
-// The first sign of a navigation moves on to the next page; the later signs
-// belong to the same one.
-void WebKitBrowser::leave_page()
-{
-    if (m_destination == m_document) ++m_destination;
+    if (completion && m_document_complete) m_document_complete(*completion);
 }
 
 } // namespace wendaro

@@ -3,6 +3,7 @@
 // permission and answers every script dialog itself.
 #pragma once
 
+#include "platform/loads/load_tracker.h"
 #include "platform/webkit/frame_reporter.h"
 #include "walk/platform.h"
 
@@ -16,9 +17,7 @@
 
 namespace wendaro {
 
-// URL is the address of the document that completed, page the number of the
-// page that holds it.
-using DocumentComplete = std::function<void(std::string_view URL, PageNumber page)>;
+using DocumentComplete = std::function<void(const Completion& completion)>;
 
 class WebKitBrowser final : public Browser {
 public:
@@ -34,7 +33,7 @@ public:
     void on_document_complete(DocumentComplete handler) { m_document_complete = std::move(handler); }
     // The page the browser is on, or is going to while a navigation is under
     // way.
-    PageNumber current_page() const { return m_destination; }
+    PageNumber current_page() const { return m_loads.current_page(); }
 
     void navigate(std::string_view address) override;
     std::string location() const override;
@@ -43,24 +42,14 @@ public:
 private:
     friend struct WebKitSignals;
     void load_changed(WebKitLoadEvent event);
-    void load_finished();
-    void load_failed(std::string_view address);
-    void frame_complete(std::string_view URL) const;
-    void leave_page();
+    void complete(const std::optional<Completion>& completion) const;
 
     WebKitNetworkSession* m_session;
     WebKitWebView* m_view;
     Gtk::Widget* m_widget;
     DocumentComplete m_document_complete;
-    // The page the browser goes to, and the page whose document it holds:
-    // they differ while a navigation is under way.
-    PageNumber m_destination = 0;
-    PageNumber m_document = 0;
-    int m_replaced_loads = 0;
-    // A failed load completes with its own address, the location being still
-    // the page before.
-    std::optional<std::string> m_failed_address;
-    FrameReporter m_frames{m_view, [this](std::string_view URL) { frame_complete(URL); }};
+    LoadTracker m_loads;
+    FrameReporter m_frames{m_view, [this](std::string_view URL) { complete(m_loads.frame_completed(URL)); }};
 };
 
 } // namespace wendaro

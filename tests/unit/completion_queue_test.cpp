@@ -37,7 +37,7 @@ public:
     {
     }
 
-    void arrive(const Event& event) { m_queue.arrive(event.URL, event.page); }
+    void arrive(const Event& event) { m_queue.arrive({event.URL, event.page}); }
     const Entries& steps() const { return m_steps; }
 
 private:
