@@ -1,7 +1,7 @@
 // 100 sequential fetches of a 200 KiB page from a loopback server: through
 // the transfer adapter, and through the curl tool in one invocation. Both
 // start with no connection and keep one for all 100.
-#include "bench/loopback_server.h"
+#include "bench/served_pages.h"
 #include "bench/texts.h"
 #include "platform/fetch/curl_transfer.h"
 
@@ -21,9 +21,10 @@ namespace {
 
 constexpr int fetches = 100;
 
-std::string serve_typical_page(std::string_view, std::string_view)
+// The typical page at every path.
+void serve_typical_page(testing::LoopbackSite& site)
 {
-    return text_of(Text::typical_200KiB);
+    serve_every_path(site, [](std::string_view) { return text_of(Text::typical_200KiB); });
 }
 
 void set_fetch_counters(benchmark::State& state)
@@ -35,12 +36,12 @@ void set_fetch_counters(benchmark::State& state)
 
 void fetch_through_transfer(benchmark::State& state)
 {
-    const LoopbackServer server(serve_typical_page);
-    const std::string origin = server.origin();
+    testing::LoopbackSite site;
+    serve_typical_page(site);
     for (auto _ : state) {
         CurlTransfer transfer;
         for (int i = 0; i < fetches; ++i) {
-            const std::string body = transfer.OpenURL(origin + "/page/" + std::to_string(i));
+            const std::string body = transfer.OpenURL(site.address("/page/" + std::to_string(i)));
             benchmark::DoNotOptimize(body.data());
         }
     }
@@ -68,9 +69,10 @@ bool run_quietly(std::vector<std::string> arguments)
 
 void fetch_through_curl_tool(benchmark::State& state)
 {
-    const LoopbackServer server(serve_typical_page);
+    testing::LoopbackSite site;
+    serve_typical_page(site);
     // The tool's own URL range: 100 addresses, one process, one connection.
-    const std::string addresses = server.origin() + "/page/[0-" + std::to_string(fetches - 1) + "]";
+    const std::string addresses = site.address("/page/[0-" + std::to_string(fetches - 1) + "]");
     for (auto _ : state) {
         if (!run_quietly({"curl", "--silent", "--fail", addresses})) {
             state.SkipWithError("the curl tool failed or is not installed");

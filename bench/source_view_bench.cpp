@@ -4,7 +4,7 @@
 // CPU time is the main thread's work; real time also holds the wait for the
 // display's next frame.
 #include "app/source_view/source_view.h"
-#include "tests/widgets/widget_test.h"
+#include "tests/display/widgets.h"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>
@@ -49,20 +49,8 @@ public:
 
     SourceView& view() { return m_view; }
 
-    // Iterates until the window has painted a frame and nothing else is pending.
-    void wait_for_frame()
-    {
-        bool painted = false;
-        auto* clock = m_view.get_frame_clock()->gobj();
-        const gulong handler =
-            g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
-        m_view.text_area().queue_draw();
-        while (!painted)
-            g_main_context_iteration(nullptr, TRUE);
-        g_signal_handler_disconnect(clock, handler);
-        while (g_main_context_pending(nullptr))
-            g_main_context_iteration(nullptr, FALSE);
-    }
+    // Until the window has painted a frame and nothing else is pending.
+    void wait_for_frame() { testing::wait_for_frame(m_view.text_area()); }
 
 private:
     Gtk::Window m_window;
@@ -145,12 +133,12 @@ void type_in_middle(benchmark::State& state, std::size_t line_length)
     bench->view().set_text(make_page(line_length));
     bench->wait_for_frame();
     for (int i = 0; i < 50; ++i)
-        testing::press_key(bench->view().text_area(), GDK_KEY_Page_Down);
+        testing::emit_key_pressed(bench->view().text_area(), GDK_KEY_Page_Down);
     for (int i = 0; i < 5000; ++i)
-        testing::press_key(bench->view().text_area(), GDK_KEY_Right, GDK_CONTROL_MASK);
+        testing::emit_key_pressed(bench->view().text_area(), GDK_KEY_Right, GDK_CONTROL_MASK);
     bench->wait_for_frame();
     for (auto _ : state) {
-        testing::press_key(bench->view().text_area(), GDK_KEY_x);
+        testing::emit_key_pressed(bench->view().text_area(), GDK_KEY_x);
         bench->wait_for_frame();
     }
 }

@@ -4,7 +4,12 @@
 // page the browser is on.
 #include "app/window/form1_window.h"
 #include "platform/webkit/webkit_browser.h"
-#include "tests/gui/gui_test.h"
+#include "tests/display/widgets.h"
+#include "tests/display/x_server.h"
+#include "tests/doubles/window_doubles.h"
+#include "tests/support/loopback_site.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/pages.h"
 #include "walk/status_texts.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,7 +25,6 @@ namespace wendaro::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using Entries = std::vector<std::string>;
 
 std::string iframe(std::string_view path)
 {
@@ -72,7 +77,7 @@ struct Site {
     {
         Entries paths;
         for (const LoopbackSite::Request& request : loopback.requests())
-            if (!request.by_browser) paths.push_back(request.path);
+            if (!request.by_browser()) paths.push_back(request.path);
         return paths;
     }
 
@@ -81,14 +86,14 @@ struct Site {
     {
         std::string lines;
         for (const LoopbackSite::Request& request : loopback.requests())
-            lines += (request.by_browser ? "browser " : "transfer ") + request.path + "\n";
+            lines += (request.by_browser() ? "browser " : "transfer ") + request.path + "\n";
         return lines;
     }
 
     bool requested_before_first_fetch(std::string_view path) const
     {
         for (const LoopbackSite::Request& request : loopback.requests()) {
-            if (!request.by_browser) return false;
+            if (!request.by_browser()) return false;
             if (request.path == path) return true;
         }
         return false;
@@ -163,70 +168,84 @@ TEST(WebKitBrowserCompletions, EachFrameNestedOrBlankCompletesWithItsAddressBefo
         EXPECT_EQ(completion.page, rig.current_page()) << completion.path;
 }
 
-TEST(WebKitBrowserCompletions, ALoadThatEndsCompletesOnceAndOneThatAnotherReplacedNot)
+// A load that ends in its own way, then the browser goes to "/last".
+struct LoadRow {
+    std::string_view name;
+    std::function<void(BrowserRig&)> load;
+    Entries completions;
+};
+
+void PrintTo(const LoadRow& row, std::ostream* out)
 {
-    struct Case {
-        std::string_view name;
-        // What happens before the browser goes to "/last".
-        std::function<void(BrowserRig&)> load;
-        Entries completions;
-    } cases[] = {
-        {"a page that stops its own load while an image stalls",
-         [](BrowserRig& rig) {
-             rig.navigate("/stop");
-             rig.wait_until([&] { return !rig.completions.empty(); });
-         },
-         {"/stop", "/last"}},
-        {"a page that sends itself elsewhere while it loads",
-         [](BrowserRig& rig) {
-             rig.navigate("/replacing");
-             rig.wait_until([&] { return rig.completed("/replaced-by"); });
-         },
-         {"/replaced-by", "/last"}},
-        {"the program navigating while a page loads",
-         [](BrowserRig& rig) {
-             rig.navigate("/stalled");
-             rig.wait_until([&] { return rig.site.loopback.requested("/stalled-image", true); });
-         },
-         {"/last"}},
-        {"the program navigating while a load has had no answer",
-         [](BrowserRig& rig) {
-             rig.navigate("/endless");
-             rig.wait_until([&] { return rig.site.loopback.requested("/endless", true); });
-         },
-         {"/last"}},
-        {"the program navigating twice at once", [](BrowserRig& rig) { rig.navigate("/endless"); }, {"/last"}},
-        {"a page and its frame that fake a frame's completion",
-         [](BrowserRig& rig) {
-             rig.navigate("/fake");
-             rig.wait_until([&] { return rig.site.loopback.requested("/faked", true); });
-         },
-         {"/last"}},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        BrowserRig rig;
-        Site& site = rig.site;
-        site.loopback.page(
-            "/stop", site.page("/stop", {},
-                               std::string(stalled_image) + "<script>setTimeout(() => window.stop(), 100);</script>"));
-        site.loopback.page("/replacing", site.page("/replacing", {},
-                                                   std::string(stalled_image) +
-                                                       "<script>setTimeout(() => location.replace('/replaced-by'),"
-                                                       " 100);</script>"));
-        site.loopback.page("/replaced-by", site.page("/replaced-by", {}));
-        site.loopback.page("/stalled", site.page("/stalled", {}, stalled_image));
-        site.loopback.page("/fake", site.page("/fake", {}, std::string(stalled_image) + iframe("/fake-frame")));
-        site.loopback.page("/fake-frame", site.page("/fake-frame", {},
-                                                    std::string(stalled_frame_image) + std::string(faked_completion) +
-                                                        "<script>fetch('/faked');</script>"));
-        site.loopback.page("/last", site.page("/last", {}));
-        test.load(rig);
-        rig.navigate("/last");
-        EXPECT_TRUE(iterate_until([&] { return rig.completed("/last"); }));
-        EXPECT_EQ(rig.paths(), test.completions);
-    }
+    *out << row.name;
 }
+
+const LoadRow load_rows[] = {
+    {"APageThatStopsItsOwnLoadWhileAnImageStalls",
+     [](BrowserRig& rig) {
+         rig.navigate("/stop");
+         rig.wait_until([&] { return !rig.completions.empty(); });
+     },
+     {"/stop", "/last"}},
+    {"APageThatSendsItselfElsewhereWhileItLoads",
+     [](BrowserRig& rig) {
+         rig.navigate("/replacing");
+         rig.wait_until([&] { return rig.completed("/replaced-by"); });
+     },
+     {"/replaced-by", "/last"}},
+    {"TheProgramNavigatingWhileAPageLoads",
+     [](BrowserRig& rig) {
+         rig.navigate("/stalled");
+         rig.wait_until([&] { return rig.site.loopback.requested("/stalled-image", true); });
+     },
+     {"/last"}},
+    {"TheProgramNavigatingWhileALoadHasHadNoAnswer",
+     [](BrowserRig& rig) {
+         rig.navigate("/endless");
+         rig.wait_until([&] { return rig.site.loopback.requested("/endless", true); });
+     },
+     {"/last"}},
+    {"TheProgramNavigatingTwiceAtOnce", [](BrowserRig& rig) { rig.navigate("/endless"); }, {"/last"}},
+    {"APageAndItsFrameThatFakeAFramesCompletion",
+     [](BrowserRig& rig) {
+         rig.navigate("/fake");
+         rig.wait_until([&] { return rig.site.loopback.requested("/faked", true); });
+     },
+     {"/last"}},
+};
+
+void serve_load_pages(Site& site)
+{
+    site.loopback.page(
+        "/stop",
+        site.page("/stop", {}, std::string(stalled_image) + "<script>setTimeout(() => window.stop(), 100);</script>"));
+    site.loopback.page("/replacing", site.page("/replacing", {},
+                                               std::string(stalled_image) +
+                                                   "<script>setTimeout(() => location.replace('/replaced-by'),"
+                                                   " 100);</script>"));
+    site.loopback.page("/replaced-by", site.page("/replaced-by", {}));
+    site.loopback.page("/stalled", site.page("/stalled", {}, stalled_image));
+    site.loopback.page("/fake", site.page("/fake", {}, std::string(stalled_image) + iframe("/fake-frame")));
+    site.loopback.page("/fake-frame", site.page("/fake-frame", {},
+                                                std::string(stalled_frame_image) + std::string(faked_completion) +
+                                                    "<script>fetch('/faked');</script>"));
+    site.loopback.page("/last", site.page("/last", {}));
+}
+
+class WebKitBrowserLoadsTest : public ::testing::TestWithParam<LoadRow> {};
+
+TEST_P(WebKitBrowserLoadsTest, ALoadThatEndsCompletesOnceAndOneThatAnotherReplacedNot)
+{
+    BrowserRig rig;
+    serve_load_pages(rig.site);
+    GetParam().load(rig);
+    rig.navigate("/last");
+    rig.wait_until([&] { return rig.completed("/last"); });
+    EXPECT_EQ(rig.paths(), GetParam().completions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WebKitBrowserLoadsTest, ::testing::ValuesIn(load_rows),
+                         [](const ::testing::TestParamInfo<LoadRow>& row) { return std::string(row.param.name); });
 
 TEST(WebKitBrowserCompletions, AFrameThatCompletesOnceItsPageIsLeftBelongsToThePageLeft)
 {
@@ -256,6 +275,11 @@ struct WalkRow {
     std::string_view played_at_rest = ""; // Play pressed once the walk rests, from this page
 };
 
+void PrintTo(const WalkRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 const WalkRow walk_rows[] = {
     // The page never completes (its image stalls): only its frames can start
     // a step. Frames a and b, and c inside b, complete in some order; the
@@ -263,7 +287,7 @@ const WalkRow walk_rows[] = {
     // "/frames" and sends the browser to "/after". The others arrive during
     // that step, for the page it has left: they start nothing. "/after"
     // completes, and its step fetches it and goes to "/endless".
-    {"a page with two frames, one holding a third",
+    {"APageWithTwoFramesOneHoldingAThird",
      [](Site& site) {
          site.loopback.page("/frames", site.page("/frames", {"/after"},
                                                  std::string(stalled_image) + iframe("/frame-a") + iframe("/frame-b")));
@@ -280,7 +304,7 @@ const WalkRow walk_rows[] = {
      {"/decoy"}},
     // The blank frames complete at once, as "about:blank": no step. The step
     // comes with the frame added later.
-    {"a page with blank frames",
+    {"APageWithBlankFrames",
      [](Site& site) {
          site.loopback.page("/blank-frames", site.page("/blank-frames", {"/endless"},
                                                        std::string(stalled_image) + iframe("about:blank") +
@@ -293,7 +317,7 @@ const WalkRow walk_rows[] = {
      "/sentinel",
      {},
      {}},
-    {"a page and its frame that fake a frame's completion",
+    {"APageAndItsFrameThatFakeAFramesCompletion",
      [](Site& site) {
          site.loopback.page("/fake", site.page("/fake", {"/endless"},
                                                std::string(stalled_image) + std::string(faked_completion) +
@@ -308,7 +332,7 @@ const WalkRow walk_rows[] = {
      "/sentinel",
      {"/fake-frame"},
      {}},
-    {"a page that stops its own load while an image stalls",
+    {"APageThatStopsItsOwnLoadWhileAnImageStalls",
      [](Site& site) {
          site.loopback.page(
              "/stop", site.page("/stop", {"/after-stop"},
@@ -324,7 +348,7 @@ const WalkRow walk_rows[] = {
     // The page completes some twelve times during the step's pause; the
     // step leaves it, and none of those runs a step. Play at rest is acted
     // on at once.
-    {"a page that reloads itself every 50 ms",
+    {"APageThatReloadsItselfEvery50Ms",
      [](Site& site) {
          site.loopback.page("/storm",
                             site.page("/storm", {"/endless"}, "<meta http-equiv=\"refresh\" content=\"0.05\">"));
@@ -339,7 +363,7 @@ const WalkRow walk_rows[] = {
      "/restart"},
     // It completes "/elsewhere" during the step's pause; the step then leaves
     // for "/endless", and "/elsewhere" starts nothing.
-    {"a page that sends itself elsewhere 300 ms after its load",
+    {"APageThatSendsItselfElsewhere300MsAfterItsLoad",
      [](Site& site) {
          site.loopback.page("/self", site.page("/self", {"/endless"},
                                                "<script>addEventListener('load', () => setTimeout(() =>"
@@ -385,37 +409,40 @@ public:
 
 private:
     ShortSleeper m_sleeper;
-    ConstantRandom m_random{0.999F};
+    RepeatingRandom m_random{{0.999F}};
     std::unique_ptr<Form1Window> m_window = std::make_unique<Form1Window>(m_sleeper, m_random);
 };
 
-TEST(CompletionWalkTest, StepsRunForEachCompletedDocumentOfThePageTheBrowserIsOn)
+class CompletionWalkTest : public ::testing::TestWithParam<WalkRow> {};
+
+TEST_P(CompletionWalkTest, StepsRunForEachCompletedDocumentOfThePageTheBrowserIsOn)
 {
-    for (const WalkRow& row : walk_rows) {
-        SCOPED_TRACE(row.name);
-        CompletionWalk walk(row);
-        const Site& site = walk.site;
-        const auto rested = [&](std::size_t steps) {
-            return iterate_until([&] { return walk.resting_on("/endless") && site.fetches().size() >= steps; }, 30s);
-        };
-        if (!row.played_at_rest.empty()) {
-            ASSERT_TRUE(rested(1)) << site.log();
-            walk.play_from(row.played_at_rest);
-            EXPECT_TRUE(iterate_until([&] { return site.loopback.requested(row.played_at_rest, true); }, 1s));
-        }
-        ASSERT_TRUE(rested(row.fetches.size())) << site.log();
-        EXPECT_EQ(site.fetches(), row.fetches) << site.log();
-        if (!row.first_fetch_after.empty()) {
-            EXPECT_TRUE(site.requested_before_first_fetch(row.first_fetch_after)) << site.log();
-        }
-        for (const std::string& path : row.loaded_by_browser)
-            EXPECT_TRUE(site.loopback.requested(path, true)) << path;
-        for (const std::string& path : row.never_requested) {
-            EXPECT_FALSE(site.loopback.requested(path, true)) << path;
-            EXPECT_FALSE(site.loopback.requested(path, false)) << path;
-        }
+    const WalkRow& row = GetParam();
+    CompletionWalk walk(row);
+    const Site& site = walk.site;
+    const auto rested = [&](std::size_t steps) {
+        return iterate_until([&] { return walk.resting_on("/endless") && site.fetches().size() >= steps; }, 30s);
+    };
+    if (!row.played_at_rest.empty()) {
+        ASSERT_TRUE(rested(1)) << site.log();
+        walk.play_from(row.played_at_rest);
+        EXPECT_TRUE(iterate_until([&] { return site.loopback.requested(row.played_at_rest, true); }, 1s));
+    }
+    ASSERT_TRUE(rested(row.fetches.size())) << site.log();
+    EXPECT_EQ(site.fetches(), row.fetches) << site.log();
+    if (!row.first_fetch_after.empty()) {
+        EXPECT_TRUE(site.requested_before_first_fetch(row.first_fetch_after)) << site.log();
+    }
+    for (const std::string& path : row.loaded_by_browser)
+        EXPECT_TRUE(site.loopback.requested(path, true)) << path;
+    for (const std::string& path : row.never_requested) {
+        EXPECT_FALSE(site.loopback.requested(path, true)) << path;
+        EXPECT_FALSE(site.loopback.requested(path, false)) << path;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CompletionWalkTest, ::testing::ValuesIn(walk_rows),
+                         [](const ::testing::TestParamInfo<WalkRow>& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace wendaro::testing

@@ -1,5 +1,6 @@
 #include "app/window/gtk_controls.h"
-#include "tests/gui/gui_test.h"
+#include "tests/display/widgets.h"
+#include "tests/support/main_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +35,13 @@ TEST_F(ListViewBoxTest, ReadsBackBatchedAppendsAndRaisesTheClickOncePerSelection
     EXPECT_EQ(list.entry_at(999), "http://999.test");
     // The walk pauses between its appends and its pick: the view lays the
     // rows out meanwhile, and only then can place one.
-    iterate_until([] { return false; }, std::chrono::milliseconds(300));
+    wait_for_frame(list.widget());
     list.select(700);
     list.select(700);
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(list.selected_index(), 700);
-    iterate_until([] { return false; }, std::chrono::milliseconds(300));
-    auto* const scroller = GTK_SCROLLED_WINDOW(list.widget().gobj());
-    EXPECT_GT(gtk_adjustment_get_value(gtk_scrolled_window_get_vadjustment(scroller)), 0);
+    const auto scrolled = dynamic_cast<Gtk::ScrolledWindow&>(list.widget()).get_vadjustment();
+    EXPECT_TRUE(iterate_until([&] { return scrolled->get_value() > 0; }));
     list.clear();
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(list.selected_index(), -1);

@@ -1,4 +1,5 @@
 #include "tests/doubles/memory_controls.h"
+#include "tests/support/pages.h"
 #include "walk/status_texts.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +10,7 @@
 namespace wendaro::testing {
 namespace {
 
-using Entries = std::vector<std::string>;
 using namespace std::chrono_literals;
-
-std::string anchors(const Entries& addresses)
-{
-    std::string page = "<html><body>\n";
-    for (const std::string& address : addresses)
-        page += "<a href=\"" + address + "\">link</a>\n";
-    return page + "</body></html>\n";
-}
 
 class WalkStepTest : public ::testing::Test {
 protected:

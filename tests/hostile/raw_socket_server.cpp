@@ -1,7 +1,5 @@
-#include "tests/hostile/loopback_server.h"
+#include "tests/hostile/raw_socket_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,27 +17,6 @@ constexpr auto poll_interval = std::chrono::milliseconds(20);
 [[noreturn]] void fail(const char* what)
 {
     throw std::system_error(errno, std::generic_category(), what);
-}
-
-sockaddr_in loopback_address(std::uint16_t port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-// Binds a socket to a free loopback port and returns it with the port.
-std::pair<int, std::uint16_t> bound_socket()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0) fail("test server: socket");
-    sockaddr_in address = loopback_address(0);
-    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) fail("test server: bind");
-    socklen_t length = sizeof address;
-    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) fail("test server: getsockname");
-    return {socket, ntohs(address.sin_port)};
 }
 
 bool readable(int socket, std::chrono::milliseconds wait)
@@ -107,14 +84,13 @@ void respond(Connection& connection, std::string_view status, std::string_view h
     connection.send(body);
 }
 
-LoopbackServer::LoopbackServer(Site site) : m_site(std::move(site))
+RawSocketServer::RawSocketServer(ConnectionHandler handler) : m_handler(std::move(handler))
 {
-    std::tie(m_listener, m_port) = bound_socket();
-    if (::listen(m_listener, SOMAXCONN) != 0) fail("test server: listen");
-    m_acceptor = std::thread(&LoopbackServer::accept_connections, this);
+    if (::listen(m_listener.descriptor(), SOMAXCONN) != 0) fail("test server: listen");
+    m_acceptor = std::thread(&RawSocketServer::accept_connections, this);
 }
 
-LoopbackServer::~LoopbackServer()
+RawSocketServer::~RawSocketServer()
 {
     m_stopping = true;
     m_acceptor.join();
@@ -125,32 +101,31 @@ LoopbackServer::~LoopbackServer()
     }
     for (Worker& worker : m_workers)
         worker.thread.join();
-    ::close(m_listener);
 }
 
-std::string LoopbackServer::url(std::string_view path) const
+std::string RawSocketServer::url(std::string_view path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+    return "http://127.0.0.1:" + std::to_string(m_listener.port()) + std::string(path);
 }
 
-void LoopbackServer::accept_connections()
+void RawSocketServer::accept_connections()
 {
     while (!m_stopping) {
         reap_finished_workers();
-        if (!readable(m_listener, poll_interval)) continue;
-        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (!readable(m_listener.descriptor(), poll_interval)) continue;
+        const int socket = ::accept4(m_listener.descriptor(), nullptr, nullptr, SOCK_CLOEXEC);
         if (socket < 0) continue;
         const std::lock_guard lock(m_mutex);
         m_open_sockets.insert(socket);
         Worker& worker = m_workers.emplace_back();
-        worker.thread = std::thread(&LoopbackServer::serve, this, socket, std::ref(worker));
+        worker.thread = std::thread(&RawSocketServer::serve, this, socket, std::ref(worker));
     }
 }
 
-void LoopbackServer::serve(int socket, Worker& worker)
+void RawSocketServer::serve(int socket, Worker& worker)
 {
     Connection connection(socket, read_request_path(socket, m_stopping), m_stopping);
-    if (!connection.path().empty()) m_site(connection);
+    if (!connection.path().empty()) m_handler(connection);
     {
         const std::lock_guard lock(m_mutex);
         m_open_sockets.erase(socket);
@@ -159,7 +134,7 @@ void LoopbackServer::serve(int socket, Worker& worker)
     worker.done = true;
 }
 
-void LoopbackServer::reap_finished_workers()
+void RawSocketServer::reap_finished_workers()
 {
     const std::lock_guard lock(m_mutex);
     for (auto worker = m_workers.begin(); worker != m_workers.end();) {
@@ -170,13 +145,6 @@ void LoopbackServer::reap_finished_workers()
         worker->thread.join();
         worker = m_workers.erase(worker);
     }
-}
-
-std::uint16_t refusing_port()
-{
-    const auto [socket, port] = bound_socket();
-    ::close(socket);
-    return port;
 }
 
 } // namespace wendaro::testing

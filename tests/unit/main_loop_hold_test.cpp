@@ -1,44 +1,35 @@
 #include "platform/hold/main_loop_hold.h"
+#include "tests/support/main_loop.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
+#include <future>
 #include <stdexcept>
-#include <thread>
 
 namespace wendaro::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Runs action from the main context as soon as it is next dispatched.
-void soon(std::function<void()>& action)
-{
-    g_idle_add(
-        +[](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        &action);
-}
-
 TEST(MainLoopHold, DispatchesTheMainContextWhileTheWorkRunsAndRefusesAHoldInside)
 {
     MainLoopHold hold;
     bool dispatched_while_held = false;
     bool nested_refused = false;
-    std::function<void()> during = [&] {
-        dispatched_while_held = hold.held();
-        try {
-            hold.run([] {});
-        } catch (const HoldError&) {
-            nested_refused = true;
-        }
-    };
-    soon(during);
-    hold.run([] { std::this_thread::sleep_for(200ms); });
+    std::promise<void> dispatched;
+    run_when([] { return true; },
+             [&] {
+                 dispatched_while_held = hold.held();
+                 try {
+                     hold.run([] {});
+                 } catch (const HoldError&) {
+                     nested_refused = true;
+                 }
+                 dispatched.set_value();
+             });
+    // The work ends once the main context has run the action, or fails to.
+    hold.run([&] { dispatched.get_future().wait_for(10s); });
     EXPECT_TRUE(dispatched_while_held);
     EXPECT_TRUE(nested_refused);
     EXPECT_FALSE(hold.held());
