@@ -19,7 +19,7 @@ const std::string handler = "frameComplete";
 constexpr const char* reporter_script = R"((() => {
     if (window === window.top) return;
     addEventListener('load', event => {
-        if (event.isTrusted && event.target === document)
+        if (event.isTrusted)
             window.webkit.messageHandlers.frameComplete.postMessage(document.URL);
     }, true);
 })();)";

@@ -153,7 +153,9 @@ TEST(WebKitBrowserCompletions, EachFrameNestedOrBlankCompletesWithItsAddressBefo
     BrowserRig rig;
     LoopbackSite& site = rig.site.loopback;
     site.page("/frames", "<p>frames</p>" + iframe("/frame-a") + iframe("/frame-b") + iframe("about:blank"));
-    site.page("/frame-a", "<p>a</p>");
+    // A page that keeps its load event from its other listeners.
+    site.page("/frame-a", "<p>a</p><script>addEventListener('load', event => event.stopImmediatePropagation(),"
+                          " true);</script>");
     site.page("/frame-b", "<p>b</p>" + iframe("/frame-c"));
     site.page("/frame-c", "<p>c</p>");
     rig.navigate("/frames");
