@@ -39,17 +39,22 @@ void SourceTextBox::on_realize()
 
 EntryTextBox::EntryTextBox(std::string_view initial)
 {
-    m_entry.set_text(valid_utf8(initial));
-}
-
-std::string EntryTextBox::text() const
-{
-    return m_entry.get_text();
+    replace_text(initial);
+    m_entry.signal_changed().connect(sigc::mem_fun(*this, &EntryTextBox::on_changed));
 }
 
 void EntryTextBox::replace_text(std::string_view text)
 {
-    m_entry.set_text(valid_utf8(text));
+    m_text = make_valid_utf8(text);
+    m_writing = true;
+    m_entry.set_text(m_text);
+    m_writing = false;
+}
+
+// The user's edit: from now on the box holds what it shows.
+void EntryTextBox::on_changed()
+{
+    if (!m_writing) m_text = m_entry.get_text();
 }
 
 LabelControl::LabelControl(std::string_view initial)
@@ -76,6 +81,7 @@ ListViewBox::ListViewBox()
     m_selection->signal_selection_changed().connect(sigc::mem_fun(*this, &ListViewBox::on_selection_changed));
     m_factory->signal_setup().connect(sigc::mem_fun(*this, &ListViewBox::on_setup_row));
     m_factory->signal_bind().connect(sigc::mem_fun(*this, &ListViewBox::on_bind_row));
+    m_factory->signal_teardown().connect(sigc::mem_fun(*this, &ListViewBox::on_teardown_row));
     m_view.set_model(m_selection);
     m_view.set_factory(m_factory);
     m_scroller.set_child(m_view);
@@ -104,6 +110,19 @@ void ListViewBox::clear()
 void ListViewBox::show()
 {
     m_scroller.set_visible(true);
+}
+
+// Without a selected row, or when it is scrolled out of the view, GTK's own
+// way in: its focus row, the first unless the user has moved it, since a
+// clear takes it with the rows.
+bool ListViewBox::focus_row(Gtk::DirectionType direction)
+{
+    flush();
+    const guint selected = m_selection->get_selected();
+    for (Gtk::ListItem* const row : m_rows)
+        if (selected != GTK_INVALID_LIST_POSITION && row->get_position() == selected && row->get_child())
+            return row->get_child()->get_parent()->grab_focus();
+    return m_view.child_focus(direction);
 }
 
 std::size_t ListViewBox::entry_count() const
@@ -166,6 +185,12 @@ void ListViewBox::on_setup_row(const Glib::RefPtr<Gtk::ListItem>& item)
     press->signal_pressed().connect([this, &row = *item](int, double, double) { on_row_pressed(row); });
     label->add_controller(press);
     item->set_child(*label);
+    m_rows.insert(item.get());
+}
+
+void ListViewBox::on_teardown_row(const Glib::RefPtr<Gtk::ListItem>& item)
+{
+    m_rows.erase(item.get());
 }
 
 void ListViewBox::on_bind_row(const Glib::RefPtr<Gtk::ListItem>& item)

@@ -7,6 +7,7 @@
 
 #include <gtkmm.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,20 +32,40 @@ private:
     SourceView m_view;
 };
 
-// Text2 and Text3: single-line entries. GTK's own "changed" is not used: it
-// comes twice for one rewrite; TextBox raises the change once.
+// Text2: a single-line entry. GTK's own "changed" is not the box's change:
+// it comes twice for one rewrite; TextBox raises the change once. The entry
+// keeps at most 65,534 bytes, so the box keeps the whole text written into
+// it, shows what the entry keeps, and gives back the whole text until the
+// user edits the box.
 class EntryTextBox final : public TextBox {
 public:
     explicit EntryTextBox(std::string_view initial);
     Gtk::Entry& widget() { return m_entry; }
     Gtk::Accessible& accessible() { return m_entry; }
-    std::string text() const override;
+    std::string text() const override { return m_text; }
 
 protected:
     void replace_text(std::string_view text) override;
 
 private:
+    void on_changed();
+
     Gtk::Entry m_entry;
+    std::string m_text;
+    bool m_writing = false;
+};
+
+// Text3: never shown, so no widget: it holds a text of any length itself.
+class HiddenTextBox final : public TextBox {
+public:
+    explicit HiddenTextBox(std::string_view initial) : m_text(initial) {}
+    std::string text() const override { return m_text; }
+
+protected:
+    void replace_text(std::string_view text) override { m_text = text; }
+
+private:
+    std::string m_text;
 };
 
 class LabelControl final : public Label {
@@ -71,6 +92,8 @@ public:
     ListIndex selected_index() const override;
     void clear() override;
     void show() override;
+    // Tab's way into the list, which is one stop: at its selected row.
+    bool focus_row(Gtk::DirectionType direction);
 
 protected:
     std::size_t entry_count() const override;
@@ -84,12 +107,15 @@ private:
     void splice_waiting() const;
     void on_setup_row(const Glib::RefPtr<Gtk::ListItem>& item);
     void on_bind_row(const Glib::RefPtr<Gtk::ListItem>& item);
+    void on_teardown_row(const Glib::RefPtr<Gtk::ListItem>& item);
     void on_row_pressed(const Gtk::ListItem& item);
     void on_selection_changed(guint position, guint n_items);
 
     Glib::RefPtr<Gtk::StringList> m_entries = Gtk::StringList::create({});
     Glib::RefPtr<Gtk::SingleSelection> m_selection = Gtk::SingleSelection::create(m_entries);
     Glib::RefPtr<Gtk::SignalListItemFactory> m_factory = Gtk::SignalListItemFactory::create();
+    // The rows that have widgets now; the view, going first, tears them down.
+    std::set<Gtk::ListItem*> m_rows;
     Gtk::ListView m_view;
     Gtk::ScrolledWindow m_scroller;
     mutable std::vector<Glib::ustring> m_waiting;

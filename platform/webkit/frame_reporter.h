@@ -10,6 +10,10 @@
 
 namespace wendaro {
 
+// The program's own script world: the page's scripts can neither see nor
+// call what runs there.
+inline constexpr const char* program_world = "wendaro";
+
 // URL is the address of the frame's document.
 using FrameComplete = std::function<void(std::string_view URL)>;
 

@@ -2,10 +2,15 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace wendaro {
 namespace {
+
+// More than the page can have unanswered at a time: it answers each key in
+// the order sent.
+constexpr std::size_t keys_kept = 16;
 
 // A response the view cannot show, or one sent as an attachment, would
 // become a download.
@@ -111,11 +116,14 @@ WebKitBrowser::WebKitBrowser()
       m_widget(Glib::wrap(GTK_WIDGET(m_view)))
 {
     WebKitSignals::wire(*this);
+    m_focus_watch->signal_leave().connect([this] { ++m_focus_departures; });
+    m_widget->add_controller(m_focus_watch);
 }
 
 WebKitBrowser::~WebKitBrowser()
 {
     g_signal_handlers_disconnect_by_data(m_view, this);
+    m_widget->remove_controller(m_focus_watch);
     g_object_unref(m_view);
     g_object_unref(m_session);
 }
@@ -124,6 +132,45 @@ void WebKitBrowser::navigate(std::string_view address)
 {
     m_loads.navigated();
     webkit_web_view_load_uri(m_view, std::string(address).c_str());
+}
+
+// The view takes the focus, and the element the page last held focused
+// lets it go: the page's own Tab order then starts afresh, from its first
+// element going forward and its last going back, as the page is entered
+// from either side. Going past its end, the page hands the Tab on to the
+// window, which moves to the next control.
+bool WebKitBrowser::focus_page()
+{
+    if (!m_widget->grab_focus()) return false;
+    webkit_web_view_evaluate_javascript(m_view, "document.activeElement?.blur();", -1, program_world, nullptr, nullptr,
+                                        nullptr, nullptr);
+    return true;
+}
+
+// WebKit sends a key the page did not handle through the window again, for
+// the window's own keys. A Tab past the page's last element both hands the
+// focus on to the next control and comes back unhandled: let through, it
+// would move the focus a second time. So a key that comes back after the
+// focus has left the page has done its work, however late it comes.
+bool WebKitBrowser::key_already_used(const Glib::RefPtr<const Gdk::Event>& event)
+{
+    const auto sent = std::find_if(m_keys_to_page.begin(), m_keys_to_page.end(),
+                                   [&event](const SentKey& key) { return key.event->gobj() == event->gobj(); });
+    if (sent != m_keys_to_page.end()) {
+        const bool focus_left = sent->focus_departures != m_focus_departures;
+        m_keys_to_page.erase(sent);
+        return focus_left;
+    }
+    if (!page_has_focus()) return false;
+    m_keys_to_page.push_back({event, m_focus_departures});
+    if (m_keys_to_page.size() > keys_kept) m_keys_to_page.pop_front();
+    return false;
+}
+
+bool WebKitBrowser::page_has_focus() const
+{
+    GtkWidget* const focus = gtk_root_get_focus(gtk_widget_get_root(m_widget->gobj()));
+    return focus && (focus == m_widget->gobj() || gtk_widget_is_ancestor(focus, m_widget->gobj()));
 }
 
 std::string WebKitBrowser::location() const

@@ -10,6 +10,7 @@
 #include <gtkmm.h>
 #include <webkit/webkit.h>
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,6 +36,13 @@ public:
     // way.
     PageNumber current_page() const { return m_loads.current_page(); }
 
+    // Tab into the page; false when the view takes no focus.
+    bool focus_page();
+    // Whether a key event on its way through the window is one that the page
+    // has had and has used to hand the focus on, so that it must go no
+    // further. The window asks for every key event, before its widgets.
+    bool key_already_used(const Glib::RefPtr<const Gdk::Event>& event);
+
     void navigate(std::string_view address) override;
     std::string location() const override;
     void show() override;
@@ -43,6 +51,7 @@ private:
     friend struct WebKitSignals;
     void load_changed(WebKitLoadEvent event);
     void complete(const std::optional<Completion>& completion) const;
+    bool page_has_focus() const;
 
     WebKitNetworkSession* m_session;
     WebKitWebView* m_view;
@@ -50,6 +59,16 @@ private:
     DocumentComplete m_document_complete;
     LoadTracker m_loads;
     FrameReporter m_frames{m_view, [this](std::string_view URL) { complete(m_loads.frame_completed(URL)); }};
+    // The latest key events sent to the page, newest last, each with the
+    // times the focus had left the page when it was sent: the keys it did
+    // not handle come back.
+    struct SentKey {
+        Glib::RefPtr<const Gdk::Event> event;
+        unsigned focus_departures;
+    };
+    std::deque<SentKey> m_keys_to_page;
+    unsigned m_focus_departures = 0;
+    Glib::RefPtr<Gtk::EventControllerFocus> m_focus_watch = Gtk::EventControllerFocus::create();
 };
 
 } // namespace wendaro

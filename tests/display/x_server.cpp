@@ -58,12 +58,15 @@ void click(Gtk::Widget& widget)
     XFlush(display);
 }
 
-void press_key(Gtk::Widget& widget, unsigned keysym)
+void press_key(Gtk::Widget& widget, unsigned keysym, unsigned modifier)
 {
     Display* const display = x_display(widget);
     const KeyCode code = XKeysymToKeycode(display, keysym);
+    const KeyCode modifier_code = modifier ? XKeysymToKeycode(display, modifier) : 0;
+    if (modifier_code) XTestFakeKeyEvent(display, modifier_code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (modifier_code) XTestFakeKeyEvent(display, modifier_code, False, CurrentTime);
     XFlush(display);
 }
 

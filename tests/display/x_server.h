@@ -9,7 +9,8 @@
 namespace wendaro::testing {
 
 void click(Gtk::Widget& widget);
-void press_key(Gtk::Widget& widget, unsigned keysym);
+// With modifier, a key such as Shift_L, held down around the press.
+void press_key(Gtk::Widget& widget, unsigned keysym, unsigned modifier = 0);
 
 // What the X server shows of the widget: the browser's page included.
 void save_png(Gtk::Widget& widget, const std::filesystem::path& path);

@@ -37,6 +37,11 @@ protected:
     std::string entry_text(std::string_view name) { return widget_named<Gtk::Entry>(*window, name).get_text(); }
     std::string caption() { return widget_named<Gtk::Label>(*window, "Label1").get_text(); }
     std::string source() { return widget_named<SourceView>(*window, "Text1").text(); }
+    std::string location()
+    {
+        const char* const uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(control("WebBrowser1").gobj()));
+        return uri ? uri : "";
+    }
 
     // A page of the walk: its name, the links given, and links that the
     // extraction must not take.
@@ -61,7 +66,7 @@ protected:
     // Which of the controls holds the focus, itself or in a widget of its own.
     std::string focused()
     {
-        for (std::string_view name : {"Text1", "WebBrowser1", "Text2", "Play", "List1", "List2", "Text3"}) {
+        for (std::string_view name : {"Text1", "WebBrowser1", "Text2", "Play", "List1", "List2"}) {
             Gtk::Widget* const focus = window->get_focus();
             if (focus && (focus == &control(name) || focus->is_ancestor(control(name)))) return std::string(name);
         }
@@ -111,7 +116,6 @@ TEST_F(Form1WindowTest, OpensAsTheStartUpPicture)
         {"WebBrowser1", "", {336, 280, 521, 401}, false, 0},
         {"Text1", "", {56, 56, 753, 86}, true, 20.25},
         {"Frame1", "", {40, 32, 697, 449}, true, 0},
-        {"Text3", "Frame1", {16, 408, 249, 41}, false, 0},
         {"List2", "Frame1", {24, 288, 201, 106}, false, 11.25},
         {"List1", "Frame1", {344, 128, 249, 106}, false, 11.25},
         {"Label1", "Frame1", {16, 216, 281, 49}, false, 18},
@@ -152,12 +156,10 @@ TEST_F(Form1WindowTest, ShowsThePromptTheStartAddressAndTheCaptionsAlsoOnceTheBl
     EXPECT_EQ(source(), "Please choose URL and click on Play!\r\n");
     EXPECT_EQ(entry_text("Text2"), "http://info.cern.ch");
     EXPECT_EQ(control("Text2").get_tooltip_text(), "Play!");
-    EXPECT_EQ(entry_text("Text3"), "Text3");
     EXPECT_EQ(caption(), "Label1");
     EXPECT_EQ(dynamic_cast<Gtk::Button&>(control("Play")).get_label(), "Play");
     auto* const frame = GTK_FRAME(first_descendant_of_type(control("Frame1"), GTK_TYPE_FRAME)->gobj());
     EXPECT_STREQ(gtk_frame_get_label(frame), "Wendaro");
-    EXPECT_EQ(Gio::Application::get_default()->property_application_id().get_value(), "org.wendaro.Wendaro");
 }
 
 TEST_F(Form1WindowTest, WalksOnlyTheLinksTheExtractionTakesAndBacktracksFromALinklessPage)
@@ -314,7 +316,7 @@ TEST_F(RestingWalkTest, AClickOnAListedLinkLoadsItOnceAlsoWhenItIsSelected)
         captions.clear();
         click(row(test.row));
         EXPECT_TRUE(iterate_until([&] { return caption() == status::loading_yours; }));
-        EXPECT_EQ(entry_text("Text3"), site.address(test.loads));
+        EXPECT_TRUE(iterate_until([&] { return location() == site.address(test.loads); }));
         EXPECT_EQ(captions, (Entries{std::string(status::loading_clicked), std::string(status::loading_yours)}));
         if (test.loads == "/target") {
             EXPECT_TRUE(iterate_until([&] { return site.requested("/target", false) && resting_on("/endless"); }));

@@ -186,13 +186,8 @@ struct Shown {
 
 class WaylandWalkTest : public ::testing::Test {
 protected:
-    // The toolkit starts with the registered application, as in the program.
-    static void SetUpTestSuite()
-    {
-        application = WendaroApplication::create();
-        application->register_application();
-    }
-    static void TearDownTestSuite() { application.reset(); }
+    // The toolkit starts as in the program.
+    static void SetUpTestSuite() { start_toolkit(); }
 
     WaylandWalkTest()
     {
@@ -248,7 +243,6 @@ protected:
                               std::min(area.get_height(), client_area().get_height() - area.get_y()));
     }
 
-    static inline Glib::RefPtr<WendaroApplication> application;
     LoopbackSite site;
     ShortSleeper sleeper;
     // The first two picks take the newest candidate; the backtrack at the

@@ -2,7 +2,7 @@
 // matrix and the soak.
 #pragma once
 
-#include "tests/hostile/raw_socket_server.h"
+#include "tests/support/raw_socket_server.h"
 
 #include <string_view>
 

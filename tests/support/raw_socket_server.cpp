@@ -1,4 +1,4 @@
-#include "tests/hostile/raw_socket_server.h"
+#include "tests/support/raw_socket_server.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -25,13 +25,24 @@ bool readable(int socket, std::chrono::milliseconds wait)
     return ::poll(&entry, 1, static_cast<int>(wait.count())) > 0;
 }
 
-// The request's path, read from the head of the request; empty when the
-// client sends no request line.
-std::string read_request_path(int socket, const std::atomic<bool>& stopping)
+// Far more than any request the tests make, long addresses included.
+constexpr std::size_t head_limit = 8 << 20;
+
+std::string header_value(const std::string& head, std::string_view name)
+{
+    const std::size_t start = head.find("\r\n" + std::string(name) + ": ");
+    if (start == std::string::npos) return {};
+    const std::size_t value = start + name.size() + 4;
+    return head.substr(value, head.find("\r\n", value) - value);
+}
+
+// The request's path and user agent, read from the head of the request; an
+// empty path when the client sends no request line.
+RequestHead read_request_head(int socket, const std::atomic<bool>& stopping)
 {
     std::string head;
-    std::array<char, 4096> buffer{};
-    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 && !stopping) {
+    std::array<char, 65536> buffer{};
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < head_limit && !stopping) {
         if (!readable(socket, poll_interval)) continue;
         const ssize_t got = ::recv(socket, buffer.data(), buffer.size(), 0);
         if (got <= 0) return {};
@@ -40,13 +51,13 @@ std::string read_request_path(int socket, const std::atomic<bool>& stopping)
     const std::size_t start = head.find(' ');
     const std::size_t end = head.find(' ', start + 1);
     if (start == std::string::npos || end == std::string::npos) return {};
-    return head.substr(start + 1, end - start - 1);
+    return {head.substr(start + 1, end - start - 1), header_value(head, "User-Agent")};
 }
 
 } // namespace
 
-Connection::Connection(int socket, std::string path, const std::atomic<bool>& stopping)
-    : m_socket(socket), m_path(std::move(path)), m_stopping(stopping)
+Connection::Connection(int socket, RequestHead head, const std::atomic<bool>& stopping)
+    : m_socket(socket), m_head(std::move(head)), m_stopping(stopping)
 {
 }
 
@@ -124,7 +135,7 @@ void RawSocketServer::accept_connections()
 
 void RawSocketServer::serve(int socket, Worker& worker)
 {
-    Connection connection(socket, read_request_path(socket, m_stopping), m_stopping);
+    Connection connection(socket, read_request_head(socket, m_stopping), m_stopping);
     if (!connection.path().empty()) m_handler(connection);
     {
         const std::lock_guard lock(m_mutex);

@@ -18,11 +18,18 @@
 
 namespace wendaro::testing {
 
+// What a request asks for, read from its head.
+struct RequestHead {
+    std::string path;
+    std::string user_agent;
+};
+
 class Connection {
 public:
-    Connection(int socket, std::string path, const std::atomic<bool>& stopping);
+    Connection(int socket, RequestHead head, const std::atomic<bool>& stopping);
 
-    const std::string& path() const { return m_path; }
+    const std::string& path() const { return m_head.path; }
+    const std::string& user_agent() const { return m_head.user_agent; }
     // False when the client has gone or the server stops.
     bool send(std::string_view bytes);
     // Waits, and says whether the client is still there.
@@ -30,7 +37,7 @@ public:
 
 private:
     int m_socket;
-    std::string m_path;
+    RequestHead m_head;
     const std::atomic<bool>& m_stopping;
 };
 
