@@ -10,6 +10,7 @@
 #include "tests/support/loopback_site.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/pages.h"
+#include "tests/support/raw_socket_server.h"
 #include "walk/status_texts.h"
 
 #include <gtest/gtest.h>
@@ -66,10 +67,12 @@ struct Site {
         return html + std::string(more) + "</body></html>";
     }
 
-    std::string path_of(std::string_view address) const
+    // The path of an address on 127.0.0.1, whatever the port.
+    static std::string path_of(std::string_view address)
     {
-        const std::string root = loopback.address("");
-        return address.starts_with(root) ? std::string(address.substr(root.size())) : std::string(address);
+        constexpr std::string_view host = "http://127.0.0.1:";
+        if (!address.starts_with(host)) return std::string(address);
+        return std::string(address.substr(address.find('/', host.size())));
     }
 
     // The paths the transfer fetched, in order: one for each step.
@@ -122,7 +125,8 @@ public:
     }
     ~BrowserRig() { m_window.unset_child(); }
 
-    void navigate(std::string_view path) { m_browser.navigate(site.loopback.address(path)); }
+    void navigate(std::string_view path) { navigate_to(site.loopback.address(path)); }
+    void navigate_to(std::string_view address) { m_browser.navigate(address); }
     void wait_until(const std::function<bool()>& done) const { EXPECT_TRUE(iterate_until(done)) << site.log(); }
     PageNumber current_page() const { return m_browser.current_page(); }
 
@@ -170,6 +174,18 @@ TEST(WebKitBrowserCompletions, EachFrameNestedOrBlankCompletesWithItsAddressBefo
         EXPECT_EQ(completion.page, rig.current_page()) << completion.path;
 }
 
+// A page whose connection stays open after its first part, until the
+// browser lets it go: the page stops its own load. The part is long enough
+// for the browser to parse it at once.
+void stream_until_stopped(Connection& connection)
+{
+    const std::string part =
+        "<p>page /stream</p><script>setTimeout(() => window.stop(), 100);</script>" + std::string(2048, ' ');
+    if (!connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + part)) return;
+    while (connection.linger(100ms)) {
+    }
+}
+
 // A load that ends in its own way, then the browser goes to "/last".
 struct LoadRow {
     std::string_view name;
@@ -189,6 +205,13 @@ const LoadRow load_rows[] = {
          rig.wait_until([&] { return !rig.completions.empty(); });
      },
      {"/stop", "/last"}},
+    {"APageThatStopsItsOwnStream",
+     [](BrowserRig& rig) {
+         RawSocketServer stream(stream_until_stopped);
+         rig.navigate_to(stream.url("/stream"));
+         rig.wait_until([&] { return !rig.completions.empty(); });
+     },
+     {"/stream", "/last"}},
     {"APageThatSendsItselfElsewhereWhileItLoads",
      [](BrowserRig& rig) {
          rig.navigate("/replacing");
