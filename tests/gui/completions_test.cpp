@@ -287,7 +287,7 @@ TEST(WebKitBrowserCompletions, AFrameThatCompletesOnceItsPageIsLeftBelongsToTheP
 }
 
 // A walk over pages that complete in many ways. Each row ends with the walk
-// resting on a load that never ends, "/endless" unless the row says else.
+// resting on a load that never ends, of "/endless".
 struct WalkRow {
     std::string_view name;
     std::function<void(Site&)> serve;
@@ -310,8 +310,8 @@ const WalkRow walk_rows[] = {
     // a step. Frames a and b, and c inside b, complete in some order; the
     // first starts a step on the page that holds them, which fetches
     // "/frames" and sends the browser to "/after". The others arrive during
-    // that step, for the page it has left: they start nothing. "/after"
-    // completes, and its step fetches it and goes to "/endless".
+    // that step or after it, for the page it has left: they start nothing.
+    // "/after" completes, and its step fetches it and goes to "/endless".
     {"APageWithTwoFramesOneHoldingAThird",
      [](Site& site) {
          site.loopback.page("/frames", site.page("/frames", {"/after"},
