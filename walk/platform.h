@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -14,6 +15,17 @@
 #include <vector>
 
 namespace wendaro {
+
+// The pages the browser goes to, numbered in turn: each navigation, the
+// program's or a page's own, goes to the next. A completion carries the
+// number of the page it belongs to.
+using PageNumber = std::uint64_t;
+
+// A document that completed: its address, and the page that holds it.
+struct Completion {
+    std::string URL;
+    PageNumber page;
+};
 
 class Browser {
 public:

@@ -98,14 +98,15 @@ Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random)
     : m_held_sleeper(sleeper, m_hold),
       m_form({m_text1, m_text2, m_text3, m_list1, m_list2, m_label1},
              {m_browser, m_held_inet1, pcre2_matcher_factory(), random, m_held_sleeper}),
-      m_completions([this](std::string_view URL) { at_boundary([&] { m_form.WebBrowser1_DocumentComplete(URL); }); })
+      m_completions([this](std::string_view URL) { at_boundary([&] { m_form.WebBrowser1_DocumentComplete(URL); }); },
+                    [this] { return m_browser.current_page(); })
 {
     set_title("Form1");
     lay_out();
     describe_controls();
     m_text2.widget().set_tooltip_text("Play!");
     m_play.signal_clicked().connect(sigc::mem_fun(*this, &Form1Window::on_play_clicked));
-    m_browser.on_document_complete([this](std::string_view URL) { m_completions.arrive(URL); });
+    m_browser.on_document_complete([this](const Completion& completion) { m_completions.arrive(completion); });
     auto input = Gtk::EventControllerLegacy::create();
     input->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
     input->signal_event().connect(sigc::mem_fun(*this, &Form1Window::on_input), false);

@@ -12,10 +12,6 @@ namespace {
 // the order sent.
 constexpr std::size_t keys_kept = 16;
 
-// The program's own script world: the page's scripts can neither see nor
-// call what runs there.
-constexpr const char* program_world = "wendaro";
-
 // A response the view cannot show, or one sent as an attachment, would
 // become a download.
 bool is_shown_in_place(WebKitResponsePolicyDecision* decision)
@@ -39,6 +35,7 @@ struct WebKitSignals {
     {
         g_signal_connect(browser.m_view, "load-changed", G_CALLBACK(load_changed), &browser);
         g_signal_connect(browser.m_view, "load-failed", G_CALLBACK(load_failed), &browser);
+        g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(navigation_decided), &browser);
         g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
         g_signal_connect(browser.m_view, "create", G_CALLBACK(create), nullptr);
         g_signal_connect(browser.m_view, "permission-request", G_CALLBACK(permission_request), nullptr);
@@ -52,10 +49,21 @@ struct WebKitSignals {
     }
 
     // TRUE: no error page, which would be a load of its own racing the next.
-    static gboolean load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, WebKitBrowser* browser)
+    static gboolean load_failed(WebKitWebView*, WebKitLoadEvent event, char* uri, GError* error, WebKitBrowser* browser)
     {
-        browser->load_failed(uri ? uri : "", error);
+        const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+        const bool provisional = event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED;
+        browser->m_loads.failed(uri ? uri : "", cancelled, provisional);
         return TRUE;
+    }
+
+    // WebKit asks before a load starts: what tells the program's own load
+    // from one that the page began just before.
+    static gboolean navigation_decided(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType type,
+                                       WebKitBrowser* browser)
+    {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) browser->m_loads.navigation_decided();
+        return FALSE;
     }
 
     static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -122,6 +130,7 @@ WebKitBrowser::~WebKitBrowser()
 
 void WebKitBrowser::navigate(std::string_view address)
 {
+    m_loads.navigated();
     webkit_web_view_load_uri(m_view, std::string(address).c_str());
 }
 
@@ -177,18 +186,24 @@ void WebKitBrowser::show()
 
 void WebKitBrowser::load_changed(WebKitLoadEvent event)
 {
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    const bool replaced = std::exchange(m_replaced, false);
-    const std::string URL = std::exchange(m_failed_address, std::nullopt).value_or(location());
-    if (!replaced && m_document_complete) m_document_complete(URL);
+    switch (event) {
+    case WEBKIT_LOAD_STARTED:
+        m_loads.started();
+        break;
+    case WEBKIT_LOAD_COMMITTED:
+        m_loads.committed();
+        break;
+    case WEBKIT_LOAD_FINISHED:
+        complete(m_loads.finished(location(), webkit_web_view_is_loading(m_view)));
+        break;
+    default:
+        break;
+    }
 }
 
-void WebKitBrowser::load_failed(std::string_view address, const GError* error)
+void WebKitBrowser::complete(const std::optional<Completion>& completion) const
 {
-    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
-        m_replaced = true;
-    else
-        m_failed_address = address;
+    if (completion && m_document_complete) m_document_complete(*completion);
 }
 
 } // namespace wendaro

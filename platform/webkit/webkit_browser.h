@@ -3,6 +3,8 @@
 // permission and answers every script dialog itself.
 #pragma once
 
+#include "platform/loads/load_tracker.h"
+#include "platform/webkit/frame_reporter.h"
 #include "walk/platform.h"
 
 #include <gtkmm.h>
@@ -16,8 +18,7 @@
 
 namespace wendaro {
 
-// URL is the address of the document that completed.
-using DocumentComplete = std::function<void(std::string_view URL)>;
+using DocumentComplete = std::function<void(const Completion& completion)>;
 
 class WebKitBrowser final : public Browser {
 public:
@@ -27,8 +28,13 @@ public:
     WebKitBrowser& operator=(const WebKitBrowser&) = delete;
 
     Gtk::Widget& widget() { return *m_widget; }
-    // Reported once for each top-level load that ends, also a failed one.
+    // Reported once for each document that completes: the top-level page's,
+    // whose load ends, also failed or stopped, unless another load replaced
+    // it; and each frame's.
     void on_document_complete(DocumentComplete handler) { m_document_complete = std::move(handler); }
+    // The page the browser is on, or is going to while a navigation is under
+    // way.
+    PageNumber current_page() const { return m_loads.current_page(); }
 
     // Tab into the page; false when the view takes no focus.
     bool focus_page();
@@ -44,20 +50,15 @@ public:
 private:
     friend struct WebKitSignals;
     void load_changed(WebKitLoadEvent event);
-    void load_failed(std::string_view address, const GError* error);
+    void complete(const std::optional<Completion>& completion) const;
     bool page_has_focus() const;
 
     WebKitNetworkSession* m_session;
     WebKitWebView* m_view;
     Gtk::Widget* m_widget;
     DocumentComplete m_document_complete;
-    // A load that another replaced, whether navigate, the page or a click on
-    // it started that one, ends without a completion of its own: the load
-    // that replaced it reports one.
-    bool m_replaced = false;
-    // A failed load completes with its own address, the location being still
-    // the page before.
-    std::optional<std::string> m_failed_address;
+    LoadTracker m_loads;
+    FrameReporter m_frames{m_view, [this](std::string_view URL) { complete(m_loads.frame_completed(URL)); }};
     // The latest key events sent to the page, newest last, each with the
     // times the focus had left the page when it was sent: the keys it did
     // not handle come back.
