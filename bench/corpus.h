@@ -14,6 +14,13 @@ inline constexpr std::size_t MiB = 1024 * KiB;
 // and not) about every 400 bytes, as a typical page holds them.
 std::string page_of_lines(std::size_t size);
 
+// The same page with its prose in many scripts, in UTF-8; about `size` bytes.
+std::string page_in_many_scripts(std::size_t size);
+
+// The same page in Western European words as windows-1252 writes them;
+// about `size` bytes.
+std::string page_in_windows_1252(std::size_t size);
+
 // The same page with every line break made a space: minified markup.
 std::string page_on_one_line(std::size_t size);
 

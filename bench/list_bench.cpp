@@ -1,7 +1,8 @@
-// The window's share of List1 under Xvfb: 500 appends to a list that holds
-// 32,000 and a select, and clearing it; each until the next painted frame
-// and the main loop idle again. The time that counts is the main thread's
-// CPU; the wall clock also holds the wait for the frame clock's tick.
+// The window's share of List1 under Xvfb: 500 appends and a select, into an
+// empty list (where GTK builds the rows it shows) and into one that holds
+// 32,000; and clearing 32,500. Each until the next painted frame and the
+// main loop idle again. The time that counts is the main thread's CPU; the
+// wall clock also holds the wait for the frame clock's tick.
 #include "app/window/gtk_controls.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +13,6 @@
 namespace wendaro::bench {
 namespace {
 
-constexpr std::size_t held = 32'000;
 constexpr int appended = 500;
 
 std::string entry(std::size_t n)
@@ -68,7 +68,7 @@ ListWindow& list_window()
     return window;
 }
 
-void list_append_500_and_select(benchmark::State& state)
+void list_append_500_and_select(benchmark::State& state, std::size_t held)
 {
     ListWindow& window = list_window();
     for (auto _ : state) {
@@ -88,7 +88,7 @@ void list_clear(benchmark::State& state)
     ListWindow& window = list_window();
     for (auto _ : state) {
         state.PauseTiming();
-        window.refill(held + appended);
+        window.refill(32'000 + appended);
         state.ResumeTiming();
         window.List1().clear();
         window.settle();
@@ -97,9 +97,10 @@ void list_clear(benchmark::State& state)
 
 } // namespace
 
-// Few iterations: each refills 32,000 rows outside the measured time.
-BENCHMARK(list_append_500_and_select)->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(list_clear)->Iterations(8)->Unit(benchmark::kMillisecond);
+// Each iteration refills the list first, outside the measured time.
+BENCHMARK_CAPTURE(list_append_500_and_select, into_empty, 0)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(list_append_500_and_select, into_32000, 32'000)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(list_clear)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 } // namespace wendaro::bench
 

@@ -2,7 +2,7 @@
 // the real transfer, matcher and random source, in-memory controls, a
 // browser that arrives at once and a pause that is only recorded.
 #include "bench/corpus.h"
-#include "bench/loopback_server.h"
+#include "bench/served_pages.h"
 #include "platform/fetch/curl_transfer.h"
 #include "platform/system/clock_random.h"
 #include "tests/doubles/memory_controls.h"
@@ -71,8 +71,9 @@ struct LoopbackWalkRig {
 
 void walk_memory(benchmark::State& state)
 {
-    const LoopbackServer server(web_page);
-    const std::string origin = server.origin();
+    testing::LoopbackSite site;
+    const std::string origin = site.address("");
+    serve_every_path(site, [&origin](std::string_view path) { return web_page(origin, path); });
     for (auto _ : state) {
         LoopbackWalkRig rig;
         rig.WebBrowser1.current = origin + "/page/1";

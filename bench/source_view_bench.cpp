@@ -4,13 +4,14 @@
 // CPU time is the main thread's work; real time also holds the wait for the
 // display's next frame.
 #include "app/source_view/source_view.h"
-#include "tests/widgets/widget_test.h"
+#include "tests/display/widgets.h"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>
 #include <malloc.h>
 
 #include <ctime>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -49,20 +50,8 @@ public:
 
     SourceView& view() { return m_view; }
 
-    // Iterates until the window has painted a frame and nothing else is pending.
-    void wait_for_frame()
-    {
-        bool painted = false;
-        auto* clock = m_view.get_frame_clock()->gobj();
-        const gulong handler =
-            g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
-        m_view.text_area().queue_draw();
-        while (!painted)
-            g_main_context_iteration(nullptr, TRUE);
-        g_signal_handler_disconnect(clock, handler);
-        while (g_main_context_pending(nullptr))
-            g_main_context_iteration(nullptr, FALSE);
-    }
+    // Until the window has painted a frame and nothing else is pending.
+    void wait_for_frame() { testing::wait_for_frame(m_view.text_area()); }
 
 private:
     Gtk::Window m_window;
@@ -102,6 +91,76 @@ void replace_text(benchmark::State& state, std::size_t line_length)
 void BM_ReplaceWithOneLine(benchmark::State& state)
 {
     replace_text(state, 0);
+}
+
+// Every code point from U+00A0 up, once: 1.1 million distinct characters,
+// 4.4 MB on one line.
+std::string every_character()
+{
+    Glib::ustring text;
+    for (gunichar c = 0xA0; c <= 0x10FFFF; ++c)
+        if (c < 0xD800 || c > 0xDFFF) text += c;
+    return text.raw();
+}
+
+double peak_resident_mib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// The peak resident size from here on, as /proc/self/status gives it.
+void reset_peak_resident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A text shown in a box that held none, until painted, in a box measured
+// afresh each time: the characters it meets are new to it. Reports the main
+// thread's CPU and the memory beyond the text (which is made beforehand and
+// taken over), kept and at the peak.
+void show_fresh(benchmark::State& state, const std::string& text)
+{
+    double cpu_ms = 0;
+    double kept_mib = 0;
+    double peak_mib = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench->view().set_text("");
+        bench->view().set_font(Pango::FontDescription("TeX Gyre Chorus 20.25"));
+        bench->wait_for_frame();
+        std::string page = text;
+        const std::size_t heap_before = heap_in_use();
+        reset_peak_resident();
+        const double resident_before = peak_resident_mib();
+        state.ResumeTiming();
+        const double start = thread_cpu_ms();
+        bench->view().set_text(std::move(page));
+        bench->wait_for_frame();
+        cpu_ms += thread_cpu_ms() - start;
+        state.PauseTiming();
+        kept_mib += static_cast<double>(heap_in_use() - heap_before) / 1048576.0;
+        peak_mib += peak_resident_mib() - resident_before;
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
+    state.counters["kept_beyond_text_MiB"] = benchmark::Counter(kept_mib, benchmark::Counter::kAvgIterations);
+    state.counters["peak_beyond_text_MiB"] = benchmark::Counter(peak_mib, benchmark::Counter::kAvgIterations);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_ShowEveryCharacter(benchmark::State& state)
+{
+    show_fresh(state, every_character());
+}
+
+// 32 MiB of nothing but line breaks: 33.5 million lines.
+void BM_ShowManyLines(benchmark::State& state)
+{
+    show_fresh(state, std::string(32 * 1024 * 1024, '\n'));
 }
 
 void BM_ReplaceWithNormalLines(benchmark::State& state)
@@ -145,12 +204,12 @@ void type_in_middle(benchmark::State& state, std::size_t line_length)
     bench->view().set_text(make_page(line_length));
     bench->wait_for_frame();
     for (int i = 0; i < 50; ++i)
-        testing::press_key(bench->view().text_area(), GDK_KEY_Page_Down);
+        testing::emit_key_pressed(bench->view().text_area(), GDK_KEY_Page_Down);
     for (int i = 0; i < 5000; ++i)
-        testing::press_key(bench->view().text_area(), GDK_KEY_Right, GDK_CONTROL_MASK);
+        testing::emit_key_pressed(bench->view().text_area(), GDK_KEY_Right, GDK_CONTROL_MASK);
     bench->wait_for_frame();
     for (auto _ : state) {
-        testing::press_key(bench->view().text_area(), GDK_KEY_x);
+        testing::emit_key_pressed(bench->view().text_area(), GDK_KEY_x);
         bench->wait_for_frame();
     }
 }
@@ -167,6 +226,8 @@ void BM_TypeIntoNormalLines(benchmark::State& state)
 
 BENCHMARK(BM_ReplaceWithOneLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceWithNormalLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowEveryCharacter)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ShowManyLines)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollOneLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollNormalLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeIntoOneLine)->Unit(benchmark::kMillisecond);

@@ -2,10 +2,13 @@
 """Prints the runs of Google Benchmark's JSON files as one Markdown table.
 
 Times are per iteration, wall clock and the benchmark thread's CPU;
-throughputs are in decimal MB/s. A run is set beside its reference: the
-extraction beside memchr over the same text, the transfer beside the curl tool.
+throughputs are in decimal MB/s. A run is set beside each of its peers over
+the same case: the extraction beside PCRE2's JIT alone and memchr, the
+decoding beside iconv alone and a plain validity loop, the transfer beside a
+bare libcurl client and the curl tool.
 """
 import json
+import re
 import sys
 
 TIME_UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
@@ -15,12 +18,20 @@ STANDARD_KEYS = {
     "bytes_per_second", "items_per_second", "label", "error_occurred", "error_message",
     "aggregate_name", "aggregate_unit",
 }
-# (run's function, its reference's function, how the ratio reads)
+# (run's function, its peer's function, how the ratio reads): a speed as a
+# fraction of the peer's, a time as a multiple of the peer's.
 REFERENCES = [
+    ("pcre2_extraction", "pcre2_jit_match_alone", "speed"),
     ("pcre2_extraction", "memchr_scan", "speed"),
-    ("std_regex_extraction", "memchr_scan", "speed"),
+    ("std_regex_extraction", "pcre2_jit_match_alone", "speed"),
+    ("decode_unlabelled", "iconv_alone", "speed"),
+    ("decode_unlabelled", "plain_validity_loop", "speed"),
+    ("decode_labelled", "iconv_alone", "speed"),
+    ("fetch_through_transfer", "fetch_through_libcurl", "time"),
     ("fetch_through_transfer", "fetch_through_curl_tool", "time"),
 ]
+# Parts of a name that say how a run was timed, not what it ran over.
+TIMING_PART = re.compile(r"^(real_time|manual_time|iterations:\d+)$")
 
 
 def seconds(run, clock="real_time"):
@@ -35,18 +46,24 @@ def time_text(run, clock="real_time"):
     return f"{value / 1e-9:.3g} ns"
 
 
-def ratio_text(run, by_name):
-    function, _, case = run["name"].partition("/")
+def key(name):
+    """The run's function and case, without the parts that say how it was timed."""
+    function, *parts = name.split("/")
+    return "/".join([function] + [part for part in parts if not TIMING_PART.match(part)])
+
+
+def ratio_text(run, by_key):
+    function, _, case = key(run["name"]).partition("/")
+    ratios = []
     for measured, reference, kind in REFERENCES:
-        if function != measured:
+        other = by_key.get(f"{reference}/{case}" if case else reference)
+        if function != measured or not other or other.get("error_occurred"):
             continue
-        other = by_name.get(f"{reference}/{case}" if case else reference)
-        if not other or other.get("error_occurred"):
-            return ""
         if kind == "speed":
-            return f"{run['bytes_per_second'] / other['bytes_per_second']:.3f} of {reference}"
-        return f"{seconds(run) / seconds(other):.2f}× {reference}"
-    return ""
+            ratios.append(f"{run['bytes_per_second'] / other['bytes_per_second']:.2f}× {reference}")
+        else:
+            ratios.append(f"{seconds(run) / seconds(other):.2f}× {reference}")
+    return "; ".join(ratios)
 
 
 def number_text(value):
@@ -71,7 +88,7 @@ def main(paths):
     for path in paths:
         with open(path, encoding="utf-8") as file:
             runs += [run for run in json.load(file)["benchmarks"] if run.get("run_type") != "aggregate"]
-    by_name = {run["name"]: run for run in runs}
+    by_key = {key(run["name"]): run for run in runs}
     print("| benchmark | time | main thread CPU | MB/s | ratio | figures |")
     print("|---|---:|---:|---:|---|---|")
     for run in runs:
@@ -79,8 +96,10 @@ def main(paths):
             print(f"| {run['name']} | | | | | {run['error_message']} |")
             continue
         speed = f"{run['bytes_per_second'] / 1e6:,.0f}" if "bytes_per_second" in run else ""
-        cells = [run["name"], time_text(run), time_text(run, "cpu_time"), speed, ratio_text(run, by_name),
-                 figures_text(run)]
+        # A manually timed run (the curl tool) gives its own time; its
+        # thread only waits for it.
+        cpu = "" if "manual_time" in run["name"] else time_text(run, "cpu_time")
+        cells = [run["name"], time_text(run), cpu, speed, ratio_text(run, by_key), figures_text(run)]
         print("| " + " | ".join(cells) + " |")
 
 

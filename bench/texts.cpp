@@ -24,6 +24,10 @@ std::string make(Text which)
         return unclosed_anchor(10 * MiB);
     case Text::unclosed_30MiB:
         return unclosed_anchor(30 * MiB);
+    case Text::many_scripts_10MiB:
+        return page_in_many_scripts(10 * MiB);
+    case Text::windows_1252_10MiB:
+        return page_in_windows_1252(10 * MiB);
     }
     return {};
 }

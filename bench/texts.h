@@ -13,6 +13,8 @@ enum class Text {
     back_to_back_50000,
     unclosed_10MiB,
     unclosed_30MiB,
+    many_scripts_10MiB,
+    windows_1252_10MiB,
 };
 
 const std::string& text_of(Text which);

@@ -1,16 +1,26 @@
 #!/usr/bin/env python3
-"""Draws Wendaro's icon, a compass rose, and writes it as the hicolor PNGs and
-the Windows .ico.
+"""Writes Wendaro's icons: the hicolor PNGs, rendered from the scalable SVG by
+rsvg-convert (librsvg2-bin), and the Windows .ico, drawn from pixel art.
 
-The three images are pixel art below: 32x32 in two colours, 32x32 and 16x16 in
-the sixteen colours of the standard VGA palette. Run it after editing the art;
-the files it writes are committed. No imaging library: struct and zlib only.
+The .ico holds three images below: 32x32 in two colours, 32x32 and 16x16 in
+the sixteen colours of the standard VGA palette. Run it after editing the SVG
+or the art; the files it writes are committed.
 """
 
 import argparse
 import pathlib
+import shutil
 import struct
-import zlib
+import subprocess
+
+ICON = "org.wendaro.Wendaro"
+SIZES = (16, 24, 32, 48, 64, 128, 256)
+SVG = f"icons/hicolor/scalable/apps/{ICON}.svg"
+
+
+def png_path(size):
+    return f"icons/hicolor/{size}x{size}/apps/{ICON}.png"
+
 
 # The sixteen VGA colours in palette order, each with the letter the art uses.
 PALETTE = [
@@ -136,24 +146,6 @@ class Image:
         if any(len(row) != self.size for row in self.rows):
             raise ValueError(f"{self.size}x{self.size} art with a row of another length")
 
-    def rgba(self, x, y):
-        i = self.rows[y][x]
-        return (0, 0, 0, 0) if i is None else (*self.colours[i], 255)
-
-
-def png_chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-
-def png_bytes(image):
-    """8-bit RGBA, every scanline unfiltered."""
-    n = image.size
-    raw = b"".join(b"\0" + bytes(v for x in range(n) for v in image.rgba(x, y)) for y in range(n))
-    header = struct.pack(">IIBBBBB", n, n, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", zlib.compress(raw, 9))
-            + png_chunk(b"IEND", b""))
-
 
 def bmp_rows(n, bits, value):
     """Bottom-up rows of `bits` per pixel, each padded to four bytes."""
@@ -188,22 +180,28 @@ def ico_bytes(images):
     return out + b"".join(blobs)
 
 
-def write_all(out):
-    two_colours = Image(ROSE_32_TWO_COLOURS, TWO_COLOURS)
-    rose_32 = Image(ROSE_32, PALETTE)
-    rose_16 = Image(ROSE_16, PALETTE)
-    for image in (rose_16, rose_32):
-        path = out / f"icons/hicolor/{image.size}x{image.size}/apps/org.wendaro.Wendaro.png"
+def render_pngs(svg, out):
+    rsvg_convert = shutil.which("rsvg-convert")
+    if not rsvg_convert:
+        raise SystemExit("rsvg-convert not found: install librsvg2-bin")
+    for size in SIZES:
+        path = out / png_path(size)
         path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(png_bytes(image))
-    (out / "wendaro.ico").write_bytes(ico_bytes([two_colours, rose_32, rose_16]))
+        subprocess.run([rsvg_convert, "--width", str(size), "--height", str(size), "--format", "png",
+                        "--output", str(path), str(svg)], check=True)
+
+
+def write_all(svg, out):
+    render_pngs(svg, out)
+    images = [Image(ROSE_32_TWO_COLOURS, TWO_COLOURS), Image(ROSE_32, PALETTE), Image(ROSE_16, PALETTE)]
+    (out / "wendaro.ico").write_bytes(ico_bytes(images))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     here = pathlib.Path(__file__).resolve().parent
     parser.add_argument("--out", type=pathlib.Path, default=here, help="folder to write into (default: data/)")
-    write_all(parser.parse_args().out)
+    write_all(here / SVG, parser.parse_args().out)
 
 
 if __name__ == "__main__":

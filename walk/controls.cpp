@@ -36,10 +36,20 @@ std::size_t ListBox::checked_index(ListIndex index) const
     return static_cast<std::size_t>(index);
 }
 
-void TextBox::set_text(std::string_view text)
+SharedText TextBox::shared_text() const
+{
+    return share(text());
+}
+
+void TextBox::set_text(std::string text)
+{
+    take_text(std::move(text));
+    raise();
+}
+
+void TextBox::take_text(std::string&& text)
 {
     replace_text(text);
-    raise();
 }
 
 } // namespace wendaro

@@ -4,6 +4,8 @@
 // written here once. A failing operation throws.
 #pragma once
 
+#include "walk/shared_text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -73,10 +75,15 @@ class TextBox : public Notifier {
 public:
     virtual ~TextBox() = default;
     virtual std::string text() const = 0;
-    void set_text(std::string_view text);
+    // The text as it stands, shared rather than copied where the box keeps
+    // it so. What is shared never changes, whatever the box is given next.
+    virtual SharedText shared_text() const;
+    void set_text(std::string text);
 
 protected:
     virtual void replace_text(std::string_view text) = 0;
+    // A box that can keep the text it is given takes it over; the others copy it.
+    virtual void take_text(std::string&& text);
 };
 
 class Label {

@@ -13,13 +13,13 @@ std::int32_t position_of_quote(std::string_view text, std::int32_t from)
     return static_cast<std::int32_t>(found + 1);
 }
 
-std::string text_between(std::string_view text, std::int32_t start, std::int32_t end)
+std::string_view text_between(std::string_view text, std::int32_t start, std::int32_t end)
 {
     if (start < 1) throw std::out_of_range("link: a cut starts at 1");
     if (end < start) throw std::out_of_range("link: no closing quote after the address");
     const auto offset = static_cast<std::size_t>(start - 1);
     if (offset >= text.size()) return {};
-    return std::string(text.substr(offset, static_cast<std::size_t>(end - start)));
+    return text.substr(offset, static_cast<std::size_t>(end - start));
 }
 
 } // namespace wendaro

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace wendaro {
@@ -11,7 +10,8 @@ namespace wendaro {
 // there is none.
 std::int32_t position_of_quote(std::string_view text, std::int32_t from);
 
-// The end - start characters from the 1-based start; a negative count fails.
-std::string text_between(std::string_view text, std::int32_t start, std::int32_t end);
+// The end - start characters from the 1-based start, a view into text; a
+// negative count fails.
+std::string_view text_between(std::string_view text, std::int32_t start, std::int32_t end);
 
 } // namespace wendaro

@@ -49,7 +49,7 @@ void WalkStep::WebBrowser1_DocumentComplete(std::string_view URL)
     skip_on_failure([&] { m_controls.Text1.set_text(m_platform.Inet1.OpenURL(m_platform.WebBrowser1.location())); });
     skip_on_failure([&] { link_finder().set_pattern(link_pattern); });
     skip_on_failure([&] { link_finder().set_global(true); });
-    skip_on_failure([&] { LinkMatches = link_finder().execute(m_controls.Text1.text()); });
+    skip_on_failure([&] { LinkMatches = link_finder().execute(m_controls.Text1.shared_text()); });
     if (test_or([&] { return !link_matches().empty(); }, true)) {
         extract_links(step);
     } else if (!backtrack(step)) {
@@ -62,11 +62,11 @@ void WalkStep::extract_links(StepValues& step)
 {
     std::size_t next = 0;
     skip_on_failure([&] {
-        LinkMatch = link_matches().at(0);
+        LinkMatch = link_matches().match(0);
         next = 1;
     });
     do {
-        skip_on_failure([&] { step.MatchText = LinkMatch.value(); });
+        skip_on_failure([&] { step.MatchText = LinkMatch.value().text; });
         cut_link_address(step);
     } while (test_or([&] { return advance_to_next_match(next); }, false));
 }
@@ -76,7 +76,10 @@ void WalkStep::cut_link_address(StepValues& step) const
     skip_on_failure([&] { step.AddressStart = position_of_quote(step.MatchText, 1) + 1; });
     skip_on_failure([&] { step.AddressEnd = position_of_quote(step.MatchText, step.AddressStart); });
     // An address that no quote closes is no address: append nothing, rather
-    // than the address cut before.
+    // than the address cut before. The cut would fail on it; it is told
+    // apart first, since a tenth of a page's anchors may be such and a
+    // failure costs a hundred times the test.
+    if (step.AddressEnd < step.AddressStart) return;
     if (!skip_on_failure([&] { step.LinkAddress = text_between(step.MatchText, step.AddressStart, step.AddressEnd); }))
         return;
     skip_on_failure([&] { append_link(m_controls.List1, step.LinkAddress); });
@@ -87,7 +90,7 @@ bool WalkStep::advance_to_next_match(std::size_t& next)
 {
     const MatchList& matches = link_matches();
     if (next >= matches.size()) return false;
-    LinkMatch = matches[next++];
+    LinkMatch = matches.match(next++);
     return true;
 }
 
@@ -130,7 +133,7 @@ void WalkStep::refill_from_history(StepValues& step)
 void WalkStep::end_journey()
 {
     show_status(status::no_luck);
-    skip_on_failure([&] { m_controls.Text1.set_text(status::end_of_journey); });
+    skip_on_failure([&] { m_controls.Text1.set_text(std::string(status::end_of_journey)); });
 }
 
 void WalkStep::pick_destination(StepValues& step)

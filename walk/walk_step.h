@@ -40,12 +40,16 @@ public:
     void WebBrowser1_DocumentComplete(std::string_view URL);
 
 private:
-    // Values that live for one step; empty reads as "" or 0.
+    // Values that live for one step; empty reads as "" or 0. MatchText and
+    // LinkAddress are views into the page that LinkMatch holds a share of:
+    // they are read before LinkMatch moves on, and it moves on only to
+    // another match of the same page, so no write to a control, Text1's
+    // included, can take their text away.
     struct StepValues {
-        std::string MatchText;
+        std::string_view MatchText;
         std::int32_t AddressStart = 0;
         std::int32_t AddressEnd = 0;
-        std::string LinkAddress;
+        std::string_view LinkAddress;
         std::int32_t RefillIndex = 0;
         float RefillBound = 0;
         float PickValue = 0;
@@ -67,7 +71,9 @@ private:
     WalkPlatform m_platform;
     std::unique_ptr<Matcher> LinkFinder;
     std::optional<MatchList> LinkMatches;
-    std::optional<std::string> LinkMatch;
+    // Kept from step to step: a step whose matching fails reads the match
+    // that an earlier step left, in that step's page, which it keeps alive.
+    std::optional<Match> LinkMatch;
 };
 
 } // namespace wendaro

@@ -2,8 +2,15 @@
 
 #include "walk/utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <iterator>
+#include <stdexcept>
 
 namespace wendaro {
 
@@ -12,6 +19,74 @@ namespace {
 unsigned char byte_at(std::string_view bytes, std::size_t offset)
 {
     return static_cast<unsigned char>(bytes[offset]);
+}
+
+bool is_break(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// The offset of the next CR or LF at or after `from`, or the size. Most of
+// a page lies between breaks: it is passed sixteen bytes at a time with SSE2
+// (always there on x86-64), else eight at a time in a machine word.
+std::size_t next_break(std::string_view text, std::size_t from)
+{
+#if defined(__SSE2__)
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    for (; from + 16 <= text.size(); from += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+        const int breaks =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, line_feed), _mm_cmpeq_epi8(block, carriage_return)));
+        if (breaks != 0) return from + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(breaks)));
+    }
+#else
+    constexpr std::uint64_t low_bits = 0x0101010101010101;
+    constexpr std::uint64_t high_bits = 0x8080808080808080;
+    const auto holds = [](std::uint64_t word, unsigned char byte) {
+        const std::uint64_t differences = word ^ (low_bits * byte);
+        return ((differences - low_bits) & ~differences & high_bits) != 0;
+    };
+    for (; from + sizeof(std::uint64_t) <= text.size(); from += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + from, sizeof word);
+        if (holds(word, '\n') || holds(word, '\r')) break;
+    }
+#endif
+    while (from < text.size() && !is_break(text[from]))
+        ++from;
+    return from;
+}
+
+// Calls `found` with every line start but the first, in order. A break right
+// after a break is taken without a search: some pages are little else.
+template <typename Found> void for_each_line_start(std::string_view text, Found&& found)
+{
+    std::size_t at = 0;
+    while (true) {
+        if (at < text.size() && !is_break(text[at])) at = next_break(text, at);
+        if (at >= text.size()) return;
+        at += text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? std::size_t{2} : std::size_t{1};
+        found(at);
+    }
+}
+
+// Counted first, so that the index takes exactly the room it needs: a page
+// of nothing but line breaks has as many lines as bytes.
+std::vector<std::uint32_t> line_starts_of(std::string_view text)
+{
+    std::size_t count = 1;
+    for_each_line_start(text, [&count](std::size_t) { ++count; });
+    std::vector<std::uint32_t> starts;
+    starts.reserve(count);
+    starts.push_back(0);
+    for_each_line_start(text, [&starts](std::size_t at) { starts.push_back(static_cast<std::uint32_t>(at)); });
+    return starts;
+}
+
+void check_size(std::size_t size)
+{
+    if (size > TextBuffer::max_size) throw std::length_error("page source: texts of 4 GiB and more are not shown");
 }
 
 } // namespace
@@ -27,45 +102,38 @@ char32_t decode_utf8(std::string_view text, std::size_t& offset)
     return code;
 }
 
-TextBuffer::TextBuffer() : m_line_starts{0} {}
+TextBuffer::TextBuffer() : m_text(std::make_shared<std::string>()), m_line_starts{0} {}
 
-void TextBuffer::assign(std::string_view bytes)
+void TextBuffer::assign(std::string bytes)
 {
-    // Fresh storage, so that a short page does not keep the last long one's.
-    std::string valid = make_valid_utf8(bytes);
-    m_text.swap(valid);
-    std::vector<std::size_t> starts{0};
-    for (std::size_t offset = 1; offset <= m_text.size(); ++offset)
-        if (starts_line(offset)) starts.push_back(offset);
+    if (!is_clean_utf8(bytes)) bytes = make_valid_utf8(bytes);
+    check_size(bytes.size());
+    std::vector<std::uint32_t> starts = line_starts_of(bytes);
+    m_text = std::make_shared<std::string>(std::move(bytes));
     m_line_starts.swap(starts);
 }
 
 std::size_t TextBuffer::replace(std::size_t from, std::size_t to, std::string_view bytes)
 {
     const std::string inserted = make_valid_utf8(bytes);
-    m_text.replace(from, to - from, inserted);
+    check_size(size() - (to - from) + inserted.size());
+    own_text().replace(from, to - from, inserted);
     // Starts before `from` and after `to` stay line starts (shifted); only
     // those around the replaced bytes can come or go.
     const auto first = std::lower_bound(m_line_starts.begin(), m_line_starts.end(), std::max<std::size_t>(from, 1));
     const auto last = std::upper_bound(first, m_line_starts.end(), to);
     const std::size_t shift_from = static_cast<std::size_t>(last - m_line_starts.begin());
-    std::vector<std::size_t> found;
+    std::vector<std::uint32_t> found;
     for (std::size_t offset = std::max<std::size_t>(from, 1); offset <= from + inserted.size(); ++offset)
-        if (starts_line(offset)) found.push_back(offset);
+        if (starts_line(offset)) found.push_back(static_cast<std::uint32_t>(offset));
     const std::size_t removed = static_cast<std::size_t>(last - first);
+    // Modulo 2^32, which holds the shifted starts exactly.
+    const auto shift = static_cast<std::uint32_t>(inserted.size() - (to - from));
     for (std::size_t i = shift_from; i < m_line_starts.size(); ++i)
-        m_line_starts[i] = m_line_starts[i] + inserted.size() - (to - from);
+        m_line_starts[i] += shift;
     const auto at = m_line_starts.erase(first, first + static_cast<std::ptrdiff_t>(removed));
     m_line_starts.insert(at, found.begin(), found.end());
     return inserted.size();
-}
-
-std::size_t TextBuffer::line_end(std::size_t line) const
-{
-    if (line + 1 == m_line_starts.size()) return m_text.size();
-    std::size_t end = m_line_starts[line + 1] - 1;
-    if (m_text[end] == '\n' && end > m_line_starts[line] && m_text[end - 1] == '\r') --end;
-    return end;
 }
 
 std::size_t TextBuffer::line_of(std::size_t offset) const
@@ -76,11 +144,11 @@ std::size_t TextBuffer::line_of(std::size_t offset) const
 
 std::size_t TextBuffer::next_boundary(std::size_t offset) const
 {
-    if (offset >= m_text.size()) return m_text.size();
+    if (offset >= size()) return size();
     const std::size_t line = line_of(offset);
     if (offset == line_end(line)) return m_line_starts[line + 1];
     std::size_t next = offset;
-    decode_utf8(m_text, next);
+    decode_utf8(text(), next);
     return next;
 }
 
@@ -90,16 +158,24 @@ std::size_t TextBuffer::previous_boundary(std::size_t offset) const
     const std::size_t line = line_of(offset);
     if (offset == m_line_starts[line]) return line_end(line - 1);
     std::size_t previous = offset - 1;
-    while (previous > 0 && (byte_at(m_text, previous) & 0xC0) == 0x80)
+    while (previous > 0 && (byte_at(text(), previous) & 0xC0) == 0x80)
         --previous;
     return previous;
 }
 
 bool TextBuffer::starts_line(std::size_t offset) const
 {
-    const char before = m_text[offset - 1];
+    const std::string& bytes = text();
+    const char before = bytes[offset - 1];
     if (before == '\n') return true;
-    return before == '\r' && (offset == m_text.size() || m_text[offset] != '\n');
+    return before == '\r' && (offset == bytes.size() || bytes[offset] != '\n');
+}
+
+// A shared text is never changed: an edit goes to a copy of its own.
+std::string& TextBuffer::own_text()
+{
+    if (m_text.use_count() > 1) m_text = std::make_shared<std::string>(*m_text);
+    return *m_text;
 }
 
 } // namespace wendaro

@@ -6,9 +6,9 @@ namespace wendaro {
 
 TextEditor::TextEditor(const Advances& advances) : m_advances(advances) {}
 
-void TextEditor::set_text(std::string_view text)
+void TextEditor::set_text(std::string text)
 {
-    m_buffer.assign(text);
+    m_buffer.assign(std::move(text));
     m_geometry.measure(m_advances);
     m_caret = m_anchor = 0;
     m_goal_x.reset();

@@ -39,8 +39,8 @@ public:
     // `advances` must outlive the editor.
     explicit TextEditor(const Advances& advances);
 
-    // Replaces everything and puts the caret at the start.
-    void set_text(std::string_view text);
+    // Replaces everything, taking the text over, and puts the caret at the start.
+    void set_text(std::string text);
     // Measures again after the font changed.
     void remeasure();
 

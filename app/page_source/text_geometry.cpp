@@ -1,6 +1,7 @@
 #include "app/page_source/text_geometry.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace wendaro {
 
@@ -12,23 +13,74 @@ constexpr std::size_t checkpoint_spacing = 512;
 // otherwise hand a whole line to the layout.
 constexpr std::size_t longest_span = 16384;
 
+// Whether none of the eight bytes is a tab or from 0x80 up.
+bool all_plain(std::uint64_t word)
+{
+    constexpr std::uint64_t low_bits = 0x0101010101010101;
+    constexpr std::uint64_t high_bits = 0x8080808080808080;
+    const std::uint64_t tabs = word ^ (low_bits * '\t');
+    return ((word | ((tabs - low_bits) & ~tabs)) & high_bits) == 0;
+}
+
 } // namespace
+
+void Advances::measure_all(std::string_view) const {}
+
+void WidestLines::clear()
+{
+    m_kept.clear();
+    m_floor = INT64_MIN;
+}
+
+// A line that does not make it among those kept raises the floor to its
+// width; so does one that a wider line puts out.
+void WidestLines::note(std::size_t line, std::int64_t width)
+{
+    // Every line kept is at least as wide as the floor.
+    if (m_kept.size() == most_kept ? width <= m_floor : width < m_floor) return;
+    if (m_kept.size() < most_kept) {
+        m_kept.push_back({line, width});
+        return;
+    }
+    const auto narrowest =
+        std::min_element(m_kept.begin(), m_kept.end(), [](const Line& a, const Line& b) { return a.width < b.width; });
+    if (width <= narrowest->width) {
+        m_floor = std::max(m_floor, width);
+        return;
+    }
+    m_floor = std::max(m_floor, narrowest->width);
+    *narrowest = {line, width};
+}
+
+void WidestLines::replace(std::size_t first, std::size_t old_last, std::size_t new_last)
+{
+    std::erase_if(m_kept, [&](const Line& kept) { return kept.line >= first && kept.line <= old_last; });
+    for (Line& kept : m_kept)
+        if (kept.line > old_last) kept.line = kept.line - old_last + new_last;
+}
+
+std::int64_t WidestLines::widest() const
+{
+    const auto widest =
+        std::max_element(m_kept.begin(), m_kept.end(), [](const Line& a, const Line& b) { return a.width < b.width; });
+    return widest == m_kept.end() ? 0 : widest->width;
+}
 
 TextGeometry::TextGeometry(const TextBuffer& buffer) : m_buffer(buffer) {}
 
 void TextGeometry::measure(const Advances& advances)
 {
     m_advances = &advances;
+    advances.measure_all(m_buffer.text());
     for (char32_t c = 0; c < m_ascii.size(); ++c)
         m_ascii[c] = advances.advance(c);
     m_tab = std::max(advances.tab_width(), 1);
     std::vector<Checkpoint> checkpoints;
-    std::vector<std::int64_t> widths(m_buffer.line_count());
+    m_widest_lines.clear();
     for (std::size_t line = 0; line < m_buffer.line_count(); ++line)
-        widths[line] = measure_line(line, checkpoints);
+        m_widest_lines.note(line, measure_line(line, checkpoints));
     m_checkpoints.swap(checkpoints);
-    m_widths.swap(widths);
-    find_widest();
+    m_widest = m_widest_lines.widest();
 }
 
 void TextGeometry::remeasure(std::size_t first, std::size_t old_last, std::size_t old_end, std::size_t new_last)
@@ -36,21 +88,20 @@ void TextGeometry::remeasure(std::size_t first, std::size_t old_last, std::size_
     const std::size_t start = m_buffer.line_start(first);
     const std::size_t new_end =
         new_last + 1 < m_buffer.line_count() ? m_buffer.line_start(new_last + 1) : m_buffer.size();
+    m_advances->measure_all(std::string_view(m_buffer.text()).substr(start, new_end - start));
     const auto by_offset = [](const Checkpoint& c, std::size_t offset) { return c.offset < offset; };
     const auto begin = std::lower_bound(m_checkpoints.begin(), m_checkpoints.end(), start, by_offset);
     const auto end = std::lower_bound(begin, m_checkpoints.end(), old_end, by_offset);
     for (auto later = end; later != m_checkpoints.end(); ++later)
         later->offset = later->offset + new_end - old_end;
     std::vector<Checkpoint> found;
-    std::vector<std::int64_t> widths;
+    m_widest_lines.replace(first, old_last, new_last);
     for (std::size_t line = first; line <= new_last; ++line)
-        widths.push_back(measure_line(line, found));
+        m_widest_lines.note(line, measure_line(line, found));
     const auto at = m_checkpoints.erase(begin, end);
     m_checkpoints.insert(at, found.begin(), found.end());
-    const auto first_width = m_widths.begin() + static_cast<std::ptrdiff_t>(first);
-    const auto width_at = m_widths.erase(first_width, first_width + static_cast<std::ptrdiff_t>(old_last - first + 1));
-    m_widths.insert(width_at, widths.begin(), widths.end());
-    find_widest();
+    if (!m_widest_lines.known()) rescan_widths();
+    m_widest = m_widest_lines.widest();
 }
 
 std::int64_t TextGeometry::x_of(std::size_t offset) const
@@ -108,19 +159,48 @@ std::int64_t TextGeometry::measure_line(std::size_t line, std::vector<Checkpoint
     std::size_t last_checkpoint = offset;
     std::int64_t x = 0;
     while (offset < end) {
+        x = plain_run(text, offset, std::min(end, last_checkpoint + checkpoint_spacing), x);
+        if (offset >= end) break;
         if (offset - last_checkpoint >= checkpoint_spacing) {
             checkpoints.push_back({offset, x});
             last_checkpoint = offset;
+            continue;
         }
-        const auto byte = static_cast<unsigned char>(text[offset]);
-        if (byte < 0x80 && byte != '\t') {
-            x += m_ascii[byte];
-            ++offset;
-        } else {
-            x = after(decode_utf8(text, offset), x);
-        }
+        x = after(decode_utf8(text, offset), x);
     }
     return x;
+}
+
+// The pen after the plain ASCII from offset on, up to limit or the first tab
+// or other character; most of a page goes by this table alone, eight bytes
+// at a time.
+std::int64_t TextGeometry::plain_run(std::string_view text, std::size_t& offset, std::size_t limit,
+                                     std::int64_t x) const
+{
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (; offset + sizeof(std::uint64_t) <= limit; offset += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + offset, sizeof word);
+        if (!all_plain(word)) break;
+        const auto* const b = bytes + offset;
+        x += (m_ascii[b[0]] + m_ascii[b[1]]) + (m_ascii[b[2]] + m_ascii[b[3]]) + (m_ascii[b[4]] + m_ascii[b[5]]) +
+             (m_ascii[b[6]] + m_ascii[b[7]]);
+    }
+    for (; offset < limit; ++offset) {
+        const unsigned char byte = bytes[offset];
+        if (byte >= 0x80 || byte == '\t') break;
+        x += m_ascii[byte];
+    }
+    return x;
+}
+
+// When the widest lines kept have all been edited away, every line tells its
+// width again, each from its last checkpoint.
+void TextGeometry::rescan_widths()
+{
+    m_widest_lines.clear();
+    for (std::size_t line = 0; line < m_buffer.line_count(); ++line)
+        m_widest_lines.note(line, x_of(m_buffer.line_end(line)));
 }
 
 TextGeometry::Checkpoint TextGeometry::start_for_offset(std::size_t line, std::size_t offset) const
@@ -143,11 +223,6 @@ TextGeometry::Checkpoint TextGeometry::start_for_x(std::size_t line, std::int64_
         std::upper_bound(begin, end, x, [](std::int64_t value, const Checkpoint& c) { return value < c.x; });
     if (later == begin) return {m_buffer.line_start(line), 0};
     return *std::prev(later);
-}
-
-void TextGeometry::find_widest()
-{
-    m_widest = m_widths.empty() ? 0 : *std::max_element(m_widths.begin(), m_widths.end());
 }
 
 } // namespace wendaro

@@ -10,28 +10,6 @@ namespace wendaro {
 
 namespace {
 
-// Positions come from the sum of single characters' advances; kerning and
-// ligatures would move the drawn glyphs away from them.
-Pango::AttrList plain_glyphs()
-{
-    Pango::AttrList attributes;
-    auto features = Pango::Attribute::create_attr_font_features("kern 0, liga 0, clig 0");
-    attributes.insert(features);
-    return attributes;
-}
-
-Glib::RefPtr<Pango::Layout> plain_layout(const Glib::RefPtr<Pango::Context>& context,
-                                         const Pango::FontDescription& font)
-{
-    auto layout = Pango::Layout::create(context);
-    layout->set_font_description(font);
-    auto attributes = plain_glyphs();
-    layout->set_attributes(attributes);
-    // A line separator in the text is drawn, not broken at.
-    layout->set_single_paragraph_mode(true);
-    return layout;
-}
-
 double to_pixels(std::int64_t units)
 {
     return static_cast<double>(units) / PANGO_SCALE;
@@ -96,33 +74,6 @@ std::optional<Motion> motion_for(guint keyval, bool control)
 
 } // namespace
 
-void PangoAdvances::set_font(const Glib::RefPtr<Pango::Context>& context, const Pango::FontDescription& font)
-{
-    m_layout = plain_layout(context, font);
-    m_cache.clear();
-    // Pango's default tab stops: every eight spaces.
-    m_tab_width = std::max(8 * advance(' '), 1);
-    m_layout->set_text("Xg");
-    int width = 0;
-    m_layout->get_pixel_size(width, m_row_height);
-    m_row_height = std::max(m_row_height, 1);
-}
-
-std::int32_t PangoAdvances::advance(char32_t character) const
-{
-    const auto cached = m_cache.find(character);
-    if (cached != m_cache.end()) return cached->second;
-    m_layout->set_text(encode_utf8(character));
-    const std::int32_t width = m_layout->get_logical_extents().get_width();
-    m_cache.emplace(character, width);
-    return width;
-}
-
-std::int32_t PangoAdvances::tab_width() const
-{
-    return m_tab_width;
-}
-
 SourceView::SourceView()
     : m_hadjustment(Gtk::Adjustment::create(0, 0, 0)), m_vadjustment(Gtk::Adjustment::create(0, 0, 0)),
       m_hbar(m_hadjustment, Gtk::Orientation::HORIZONTAL), m_vbar(m_vadjustment, Gtk::Orientation::VERTICAL)
@@ -184,9 +135,9 @@ void SourceView::connect_input()
     m_area.add_controller(drag);
 }
 
-void SourceView::set_text(std::string_view text)
+void SourceView::set_text(std::string text)
 {
-    m_editor.set_text(text);
+    m_editor.set_text(std::move(text));
     update_ranges();
     m_hadjustment->set_value(0);
     m_vadjustment->set_value(0);

@@ -6,6 +6,7 @@
 
 #include "app/page_source/text_editor.h"
 #include "app/page_source/text_geometry.h"
+#include "app/source_view/pango_advances.h"
 
 #include <gtkmm.h>
 
@@ -13,24 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace wendaro {
-
-// A font's advances, measured once per character with Pango.
-class PangoAdvances : public Advances {
-public:
-    void set_font(const Glib::RefPtr<Pango::Context>& context, const Pango::FontDescription& font);
-    std::int32_t advance(char32_t character) const override;
-    std::int32_t tab_width() const override;
-    int row_height() const { return m_row_height; }
-
-private:
-    Glib::RefPtr<Pango::Layout> m_layout;
-    mutable std::unordered_map<char32_t, std::int32_t> m_cache;
-    std::int32_t m_tab_width = 1;
-    int m_row_height = 1;
-};
 
 class SourceView : public Gtk::Grid {
 public:
@@ -39,10 +24,13 @@ public:
     SourceView(const SourceView&) = delete;
     SourceView& operator=(const SourceView&) = delete;
 
-    // Replaces everything; bytes that are no UTF-8, and NUL, become U+FFFD.
-    void set_text(std::string_view text);
+    // Replaces everything, taking the text over; bytes that are no UTF-8,
+    // and NUL, become U+FFFD.
+    void set_text(std::string text);
     // Exactly what was set, plus what the user typed.
     std::string text() const;
+    // The same, without a copy: what is shared stays as it is when the text changes.
+    std::shared_ptr<const std::string> shared_text() const { return m_editor.buffer().shared(); }
     void set_font(const Pango::FontDescription& font);
 
     Glib::RefPtr<Gtk::Adjustment> get_hadjustment() const { return m_hadjustment; }

@@ -48,6 +48,11 @@ bool is_user_input(Gdk::Event::Type type)
     }
 }
 
+bool is_key(Gdk::Event::Type type)
+{
+    return type == Gdk::Event::Type::KEY_PRESS || type == Gdk::Event::Type::KEY_RELEASE;
+}
+
 // The value of an accessible property, as update_property takes it.
 template <typename T> Glib::Value<T> accessible_value(const T& content)
 {
@@ -72,7 +77,9 @@ struct Form1Window::Placement {
     bool shown;
 };
 
-// In stacking order, from the top down. Inet1 has no visual presence.
+// In stacking order, from the top down. Inet1 has no visual presence, and
+// Text3 (in Frame1 at 240, 6120, 3735 by 615, tab index 8) is never shown:
+// it needs no widget.
 std::vector<Form1Window::Placement> Form1Window::placements()
 {
     return {
@@ -81,7 +88,6 @@ std::vector<Form1Window::Placement> Form1Window::placements()
         {"WebBrowser1", m_browser.widget(), m_form_area, 5040, 4200, 7815, 6015, 0, 1, false},
         {"Text1", m_text1.widget(), m_form_area, 840, 840, 11295, 1290, 20.25, 0, true},
         {"Frame1", m_frame1, m_form_area, 600, 480, 10455, 6735, 0, 4, true},
-        {"Text3", m_text3.widget(), m_frame1, 240, 6120, 3735, 615, 0, 8, false},
         {"List2", m_list2.widget(), m_frame1, 360, 4320, 3015, 1590, 11.25, 6, false},
         {"List1", m_list1.widget(), m_frame1, 5160, 1920, 3735, 1590, 11.25, 5, false},
         {"Label1", m_label1.widget(), m_frame1, 240, 3240, 4215, 735, 18, 7, false},
@@ -92,14 +98,15 @@ Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random)
     : m_held_sleeper(sleeper, m_hold),
       m_form({m_text1, m_text2, m_text3, m_list1, m_list2, m_label1},
              {m_browser, m_held_inet1, pcre2_matcher_factory(), random, m_held_sleeper}),
-      m_completions([this](std::string_view URL) { at_boundary([&] { m_form.WebBrowser1_DocumentComplete(URL); }); })
+      m_completions([this](std::string_view URL) { at_boundary([&] { m_form.WebBrowser1_DocumentComplete(URL); }); },
+                    [this] { return m_browser.current_page(); })
 {
     set_title("Form1");
     lay_out();
     describe_controls();
     m_text2.widget().set_tooltip_text("Play!");
     m_play.signal_clicked().connect(sigc::mem_fun(*this, &Form1Window::on_play_clicked));
-    m_browser.on_document_complete([this](std::string_view URL) { m_completions.arrive(URL); });
+    m_browser.on_document_complete([this](const Completion& completion) { m_completions.arrive(completion); });
     // On the content only: the title bar that GTK may draw, with its close
     // button, takes input during a step too.
     auto input = Gtk::EventControllerLegacy::create();
@@ -109,12 +116,9 @@ Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random)
     at_boundary([this] { m_form.Form_Load(); });
 }
 
-// The controls go before the window does: they leave it first. Once the
-// application has ended, the window itself is gone already, and its
-// children with it.
 Form1Window::~Form1Window()
 {
-    if (gobj()) unset_child();
+    unset_child();
 }
 
 // Each control into its container from the bottom of the stack up, so that
@@ -148,11 +152,21 @@ void Form1Window::set_tab_orders(const std::vector<Placement>& rows)
     std::sort(by_tab_index.begin(), by_tab_index.end(),
               [](const Placement* a, const Placement* b) { return a->tab_index < b->tab_index; });
     for (PlacedArea* const area : {&m_form_area, static_cast<PlacedArea*>(&m_frame1)}) {
-        std::vector<Gtk::Widget*> order;
+        std::vector<TabStop> order;
         for (const Placement* row : by_tab_index)
-            if (&row->container == area) order.push_back(&row->widget);
+            if (&row->container == area) order.push_back({&row->widget, focus_entry(row->widget)});
         area->set_tab_order(std::move(order));
     }
+}
+
+// The page and the candidate list are each one stop, entered their own way;
+// the other controls GTK's way.
+FocusEntry Form1Window::focus_entry(const Gtk::Widget& control)
+{
+    if (&control == &m_browser.widget()) return [this](Gtk::DirectionType) { return m_browser.focus_page(); };
+    if (&control == &m_list1.widget())
+        return [this](Gtk::DirectionType direction) { return m_list1.focus_row(direction); };
+    return {};
 }
 
 // What a screen reader says of each control: what it is for, and what kind
@@ -168,7 +182,6 @@ void Form1Window::describe_controls()
         {m_list1.accessible(), "Candidate links"},
         {m_list2.accessible(), "History"},
         {m_label1.accessible(), "Status"},
-        {m_text3.accessible(), "Address to load"},
     };
     for (const auto& [control, name] : names)
         control.update_property(Gtk::Accessible::Property::LABEL, accessible_value(Glib::ustring(name)));
@@ -187,7 +200,8 @@ void Form1Window::on_play_clicked()
 // the user does meanwhile is dropped, not kept for later.
 bool Form1Window::on_input(const Glib::RefPtr<const Gdk::Event>& event)
 {
-    return m_hold.held() && is_user_input(event->get_event_type());
+    if (m_hold.held() && is_user_input(event->get_event_type())) return true;
+    return is_key(event->get_event_type()) && m_browser.key_already_used(event);
 }
 
 // A held step's fetch or pause cannot be called back on its thread: the walk
@@ -196,7 +210,7 @@ bool Form1Window::on_input(const Glib::RefPtr<const Gdk::Event>& event)
 bool Form1Window::on_close_request()
 {
     if (m_hold.held()) std::_Exit(EXIT_SUCCESS);
-    return Gtk::ApplicationWindow::on_close_request();
+    return Gtk::Window::on_close_request();
 }
 
 } // namespace wendaro

@@ -18,7 +18,7 @@
 
 namespace wendaro {
 
-class Form1Window final : public Gtk::ApplicationWindow {
+class Form1Window final : public Gtk::Window {
 public:
     // The walk pauses with sleeper and picks with random.
     Form1Window(Sleeper& sleeper, RandomSource& random);
@@ -32,6 +32,7 @@ private:
     std::vector<Placement> placements();
     void lay_out();
     void set_tab_orders(const std::vector<Placement>& rows);
+    FocusEntry focus_entry(const Gtk::Widget& control);
     void describe_controls();
     void on_play_clicked();
     bool on_input(const Glib::RefPtr<const Gdk::Event>& event);
@@ -40,7 +41,7 @@ private:
     // going first, let them go.
     SourceTextBox m_text1{initial::prompt};
     EntryTextBox m_text2{initial::start_address};
-    EntryTextBox m_text3{initial::address_to_load};
+    HiddenTextBox m_text3{initial::address_to_load};
     ListViewBox m_list1;
     ListViewBox m_list2;
     LabelControl m_label1{initial::status};

@@ -16,7 +16,7 @@ Glib::ustring valid_utf8(std::string_view text)
 
 SourceTextBox::SourceTextBox(std::string_view initial)
 {
-    m_view.set_text(initial);
+    m_view.set_text(std::string(initial));
     m_view.signal_realize().connect(sigc::mem_fun(*this, &SourceTextBox::on_realize));
 }
 
@@ -25,9 +25,20 @@ std::string SourceTextBox::text() const
     return m_view.text();
 }
 
+SharedText SourceTextBox::shared_text() const
+{
+    return m_view.shared_text();
+}
+
 void SourceTextBox::replace_text(std::string_view text)
 {
-    m_view.set_text(text);
+    m_view.set_text(std::string(text));
+}
+
+// A fetched page goes into the view as it came, without a copy.
+void SourceTextBox::take_text(std::string&& text)
+{
+    m_view.set_text(std::move(text));
 }
 
 // The view draws with the font it is given; give it the one the window's
@@ -39,17 +50,22 @@ void SourceTextBox::on_realize()
 
 EntryTextBox::EntryTextBox(std::string_view initial)
 {
-    m_entry.set_text(valid_utf8(initial));
-}
-
-std::string EntryTextBox::text() const
-{
-    return m_entry.get_text();
+    replace_text(initial);
+    m_entry.signal_changed().connect(sigc::mem_fun(*this, &EntryTextBox::on_changed));
 }
 
 void EntryTextBox::replace_text(std::string_view text)
 {
-    m_entry.set_text(valid_utf8(text));
+    m_text = make_valid_utf8(text);
+    m_writing = true;
+    m_entry.set_text(m_text);
+    m_writing = false;
+}
+
+// The user's edit: from now on the box holds what it shows.
+void EntryTextBox::on_changed()
+{
+    if (!m_writing) m_text = m_entry.get_text();
 }
 
 LabelControl::LabelControl(std::string_view initial)
@@ -70,14 +86,64 @@ void LabelControl::show()
     m_label.set_visible(true);
 }
 
+int LineHeight::of(const Gtk::Widget& widget)
+{
+    // GTK's own context of the widget, which it keeps; nothing is copied
+    // while the font stays.
+    PangoContext* const context = gtk_widget_get_pango_context(const_cast<GtkWidget*>(widget.gobj()));
+    const PangoFontDescription* const font = pango_context_get_font_description(context);
+    if (m_font && pango_font_description_equal(m_font->gobj(), font)) return m_height;
+    PangoLayout* const layout = pango_layout_new(context);
+    pango_layout_get_pixel_size(layout, nullptr, &m_height);
+    g_object_unref(layout);
+    m_font = Pango::FontDescription(const_cast<PangoFontDescription*>(font), true);
+    return m_height;
+}
+
+namespace {
+
+// A row's text: a label that asks for its font's line and no width, so that
+// a row is made without laying its text out; only a row drawn does.
+class RowLabel final : public Gtk::Label {
+public:
+    RowLabel(LineHeight& height, GtkListItem* item) : m_height(height), m_item(item)
+    {
+        set_xalign(0);
+        set_hexpand(true);
+    }
+    // Where the row stands in the list now.
+    guint position() const { return gtk_list_item_get_position(m_item); }
+
+protected:
+    void measure_vfunc(Gtk::Orientation orientation, int, int& minimum, int& natural, int& minimum_baseline,
+                       int& natural_baseline) const override
+    {
+        minimum_baseline = natural_baseline = -1;
+        minimum = natural = orientation == Gtk::Orientation::VERTICAL ? m_height.of(*this) : 0;
+    }
+
+private:
+    LineHeight& m_height;
+    // The list item that holds the label outlives it.
+    GtkListItem* m_item;
+};
+
+} // namespace
+
 ListViewBox::ListViewBox()
+    : m_selection(Glib::wrap(gtk_single_selection_new(G_LIST_MODEL(g_object_ref(m_entries.list())))))
 {
     m_selection->set_autoselect(false);
     m_selection->signal_selection_changed().connect(sigc::mem_fun(*this, &ListViewBox::on_selection_changed));
     m_factory->signal_setup().connect(sigc::mem_fun(*this, &ListViewBox::on_setup_row));
     m_factory->signal_bind().connect(sigc::mem_fun(*this, &ListViewBox::on_bind_row));
+    m_factory->signal_teardown().connect(sigc::mem_fun(*this, &ListViewBox::on_teardown_row));
+    // Before the rows' own handling, which selects the row pressed.
+    m_press->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    m_press->signal_pressed().connect(sigc::mem_fun(*this, &ListViewBox::on_pressed));
+    m_view.add_controller(m_press);
     m_view.set_model(m_selection);
-    m_view.set_factory(m_factory);
+    m_first_map = m_scroller.signal_map().connect(sigc::mem_fun(*this, &ListViewBox::on_first_map));
     m_scroller.set_child(m_view);
 }
 
@@ -97,7 +163,7 @@ void ListViewBox::clear()
     m_flush.disconnect();
     m_waiting.clear();
     m_changing = true;
-    m_entries->splice(0, m_entries->get_n_items(), {});
+    m_entries.clear();
     m_changing = false;
 }
 
@@ -106,20 +172,34 @@ void ListViewBox::show()
     m_scroller.set_visible(true);
 }
 
+// Without a selected row, or when it is scrolled out of the view, GTK's own
+// way in: its focus row, the first unless the user has moved it, since a
+// clear takes it with the rows.
+bool ListViewBox::focus_row(Gtk::DirectionType direction)
+{
+    flush();
+    const guint selected = m_selection->get_selected();
+    for (Gtk::ListItem* const row : m_rows)
+        if (selected != GTK_INVALID_LIST_POSITION && row->get_position() == selected && row->get_child())
+            return row->get_child()->get_parent()->grab_focus();
+    return m_view.child_focus(direction);
+}
+
 std::size_t ListViewBox::entry_count() const
 {
-    return m_entries->get_n_items() + m_waiting.size();
+    return m_entries.size() + m_waiting.size();
 }
 
 std::string ListViewBox::entry_text(std::size_t index) const
 {
     flush();
-    return m_entries->get_string(static_cast<guint>(index));
+    return m_entries.at(index);
 }
 
 void ListViewBox::append_entry(std::string_view text)
 {
-    m_waiting.push_back(valid_utf8(text));
+    // The widgets take valid UTF-8 only; most addresses are, and are copied once.
+    m_waiting.push_back(is_clean_utf8(text) ? std::string(text) : make_valid_utf8(text));
     // Before the frame clock's own idle, so that the next frame shows it.
     if (!m_flush.connected())
         m_flush =
@@ -152,20 +232,27 @@ void ListViewBox::splice_waiting() const
 {
     if (m_waiting.empty()) return;
     m_changing = true;
-    m_entries->splice(m_entries->get_n_items(), 0, m_waiting);
+    m_entries.append(std::move(m_waiting));
     m_changing = false;
     m_waiting.clear();
 }
 
+// Rows get their content once the list is first on screen.
+void ListViewBox::on_first_map()
+{
+    m_first_map.disconnect();
+    m_view.set_factory(m_factory);
+}
+
 void ListViewBox::on_setup_row(const Glib::RefPtr<Gtk::ListItem>& item)
 {
-    auto* const label = Gtk::make_managed<Gtk::Label>();
-    label->set_xalign(0);
-    label->set_hexpand(true);
-    auto press = Gtk::GestureClick::create();
-    press->signal_pressed().connect([this, &row = *item](int, double, double) { on_row_pressed(row); });
-    label->add_controller(press);
-    item->set_child(*label);
+    item->set_child(*Gtk::make_managed<RowLabel>(m_row_height, item->gobj()));
+    m_rows.insert(item.get());
+}
+
+void ListViewBox::on_teardown_row(const Glib::RefPtr<Gtk::ListItem>& item)
+{
+    m_rows.erase(item.get());
 }
 
 void ListViewBox::on_bind_row(const Glib::RefPtr<Gtk::ListItem>& item)
@@ -175,12 +262,17 @@ void ListViewBox::on_bind_row(const Glib::RefPtr<Gtk::ListItem>& item)
     if (label && entry) label->set_text(entry->get_string());
 }
 
-// A press reaches the row before the list selects it. GTK reports no change
-// when the row pressed is the one selected already; the click counts all the
-// same.
-void ListViewBox::on_row_pressed(const Gtk::ListItem& row)
+// A press reaches the list before the row pressed selects itself. GTK
+// reports no change when the row pressed is the one selected already; the
+// click counts all the same.
+void ListViewBox::on_pressed(int, double x, double y)
 {
-    if (row.get_position() == m_selection->get_selected()) at_boundary([this] { raise(); });
+    for (Gtk::Widget* widget = m_view.pick(x, y); widget && widget != &m_view; widget = widget->get_parent()) {
+        const auto* const row = dynamic_cast<const RowLabel*>(widget);
+        if (!row) continue;
+        if (row->position() == m_selection->get_selected()) at_boundary([this] { raise(); });
+        return;
+    }
 }
 
 void ListViewBox::on_selection_changed(guint, guint)

@@ -3,10 +3,13 @@
 #pragma once
 
 #include "app/source_view/source_view.h"
+#include "app/window/entry_model.h"
 #include "walk/controls.h"
 
 #include <gtkmm.h>
 
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +24,11 @@ public:
     // What a screen reader presents as this control: the part that takes the focus.
     Gtk::Accessible& accessible() { return m_view.text_area(); }
     std::string text() const override;
+    SharedText shared_text() const override;
 
 protected:
     void replace_text(std::string_view text) override;
+    void take_text(std::string&& text) override;
 
 private:
     void on_realize();
@@ -31,20 +36,40 @@ private:
     SourceView m_view;
 };
 
-// Text2 and Text3: single-line entries. GTK's own "changed" is not used: it
-// comes twice for one rewrite; TextBox raises the change once.
+// Text2: a single-line entry. GTK's own "changed" is not the box's change:
+// it comes twice for one rewrite; TextBox raises the change once. The entry
+// keeps at most 65,534 bytes, so the box keeps the whole text written into
+// it, shows what the entry keeps, and gives back the whole text until the
+// user edits the box.
 class EntryTextBox final : public TextBox {
 public:
     explicit EntryTextBox(std::string_view initial);
     Gtk::Entry& widget() { return m_entry; }
     Gtk::Accessible& accessible() { return m_entry; }
-    std::string text() const override;
+    std::string text() const override { return m_text; }
 
 protected:
     void replace_text(std::string_view text) override;
 
 private:
+    void on_changed();
+
     Gtk::Entry m_entry;
+    std::string m_text;
+    bool m_writing = false;
+};
+
+// Text3: never shown, so no widget: it holds a text of any length itself.
+class HiddenTextBox final : public TextBox {
+public:
+    explicit HiddenTextBox(std::string_view initial) : m_text(initial) {}
+    std::string text() const override { return m_text; }
+
+protected:
+    void replace_text(std::string_view text) override { m_text = text; }
+
+private:
+    std::string m_text;
 };
 
 class LabelControl final : public Label {
@@ -59,9 +84,22 @@ private:
     Gtk::Label m_label;
 };
 
+// A font's line height, found once for as long as the font stays.
+class LineHeight {
+public:
+    int of(const Gtk::Widget& widget);
+
+private:
+    std::optional<Pango::FontDescription> m_font;
+    int m_height = 0;
+};
+
 // List1 and List2: a list view over a string list. Appends wait in a batch
 // that goes in with one splice before the next frame or the next read, so a
-// step's thousands of appends cost one update of the view.
+// step's thousands of appends cost one update of the view. GTK makes rows
+// for the first two hundred entries whether the list shows or not: a list
+// that has never been on screen gives them no content, and the rows of one
+// that shows ask for a line's height and lay their text out only when drawn.
 class ListViewBox final : public ListBox {
 public:
     ListViewBox();
@@ -71,6 +109,8 @@ public:
     ListIndex selected_index() const override;
     void clear() override;
     void show() override;
+    // Tab's way into the list, which is one stop: at its selected row.
+    bool focus_row(Gtk::DirectionType direction);
 
 protected:
     std::size_t entry_count() const override;
@@ -82,17 +122,25 @@ private:
     void flush() const;
     bool on_flush_idle();
     void splice_waiting() const;
+    void on_first_map();
     void on_setup_row(const Glib::RefPtr<Gtk::ListItem>& item);
     void on_bind_row(const Glib::RefPtr<Gtk::ListItem>& item);
-    void on_row_pressed(const Gtk::ListItem& item);
+    void on_teardown_row(const Glib::RefPtr<Gtk::ListItem>& item);
+    void on_pressed(int presses, double x, double y);
     void on_selection_changed(guint position, guint n_items);
 
-    Glib::RefPtr<Gtk::StringList> m_entries = Gtk::StringList::create({});
-    Glib::RefPtr<Gtk::SingleSelection> m_selection = Gtk::SingleSelection::create(m_entries);
+    LineHeight m_row_height;
+    // Mutable as the batch is: a read puts the waiting appends in first.
+    mutable EntryModel m_entries;
+    Glib::RefPtr<Gtk::SingleSelection> m_selection;
     Glib::RefPtr<Gtk::SignalListItemFactory> m_factory = Gtk::SignalListItemFactory::create();
+    Glib::RefPtr<Gtk::GestureClick> m_press = Gtk::GestureClick::create();
+    // The rows that have content now; the view, going first, tears them down.
+    std::set<Gtk::ListItem*> m_rows;
     Gtk::ListView m_view;
     Gtk::ScrolledWindow m_scroller;
-    mutable std::vector<Glib::ustring> m_waiting;
+    sigc::connection m_first_map;
+    mutable std::vector<std::string> m_waiting;
     mutable sigc::connection m_flush;
     // Set while the program changes the entries or the selection itself, so
     // that only the user's selections raise the click from GTK's signal.

@@ -57,21 +57,36 @@ void PlacedArea::size_allocate_vfunc(int, int, int)
         child.widget->size_allocate(child.place, -1);
 }
 
+namespace {
+
 // Hidden children, and those that take no focus, refuse it and are passed.
+bool enter(const TabStop& stop, Gtk::DirectionType direction)
+{
+    if (!stop.entry) return stop.widget->child_focus(direction);
+    return stop.widget->get_visible() && stop.widget->is_sensitive() && stop.entry(direction);
+}
+
+} // namespace
+
+// Each control is one stop, whatever focusable parts it holds: Tab from
+// inside it goes on to the next. The page in the browser moves the focus
+// through its own elements itself and hands on only the Tab it has no use
+// for. A frame is no stop: Tab moves along its own order.
 bool PlacedArea::focus_along_tab_order(GtkDirectionType direction)
 {
     const auto gtk_direction = static_cast<Gtk::DirectionType>(direction);
-    std::vector<Gtk::Widget*> order = m_tab_order;
+    std::vector<TabStop> order = m_tab_order;
     if (direction == GTK_DIR_TAB_BACKWARD) std::reverse(order.begin(), order.end());
     auto next = order.begin();
     if (Gtk::Widget* const current = get_focus_child()) {
-        next = std::find(order.begin(), order.end(), current);
+        next =
+            std::find_if(order.begin(), order.end(), [current](const TabStop& stop) { return stop.widget == current; });
         if (next == order.end()) return false;
-        if (current->child_focus(gtk_direction)) return true;
+        if (dynamic_cast<PlacedArea*>(current) && current->child_focus(gtk_direction)) return true;
         ++next;
     }
     for (; next != order.end(); ++next)
-        if ((*next)->child_focus(gtk_direction)) return true;
+        if (enter(*next, gtk_direction)) return true;
     return false;
 }
 

@@ -7,10 +7,22 @@
 #include <glibmm/extraclassinit.h>
 #include <gtkmm.h>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
 namespace wendaro {
+
+// How Tab enters a control, in the direction given; false when the control
+// takes no focus.
+using FocusEntry = std::function<bool(Gtk::DirectionType)>;
+
+// One stop of a tab order: Tab enters the widget through entry, or GTK's own
+// way when there is none.
+struct TabStop {
+    Gtk::Widget* widget;
+    FocusEntry entry;
+};
 
 // gtkmm wraps no focus vfunc: this sets GTK's own, on the class.
 class TabOrderClassInit : public Glib::ExtraClassInit {
@@ -26,7 +38,7 @@ public:
     PlacedArea& operator=(const PlacedArea&) = delete;
 
     void put(Gtk::Widget& child, const Gdk::Rectangle& place);
-    void set_tab_order(std::vector<Gtk::Widget*> order) { m_tab_order = std::move(order); }
+    void set_tab_order(std::vector<TabStop> order) { m_tab_order = std::move(order); }
 
 protected:
     void measure_vfunc(Gtk::Orientation orientation, int for_size, int& minimum, int& natural, int& minimum_baseline,
@@ -42,7 +54,7 @@ private:
     bool focus_along_tab_order(GtkDirectionType direction);
 
     std::vector<Placed> m_children;
-    std::vector<Gtk::Widget*> m_tab_order;
+    std::vector<TabStop> m_tab_order;
 };
 
 // A group frame: its caption and border beneath the children it holds, which

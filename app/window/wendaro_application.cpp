@@ -1,28 +1,43 @@
 #include "app/window/wendaro_application.h"
 
+#include "app/window/form1_window.h"
+#include "platform/system/clock_random.h"
+#include "platform/system/thread_sleeper.h"
+
+#include <gtkmm.h>
+#include <gtkmm/init.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
 namespace wendaro {
 
-Glib::RefPtr<WendaroApplication> WendaroApplication::create()
+// No Gtk::Application: a GApplication exports its actions and its
+// application interface on the session bus even when it owns no name.
+void start_toolkit()
 {
-    return Glib::make_refptr_for_instance(new WendaroApplication());
-}
-
-WendaroApplication::WendaroApplication() : Gtk::Application(application_id)
-{
+    // GTK takes the program's name for the window class and the app id.
+    g_set_prgname(application_id);
+    if (!gtk_init_check()) throw std::runtime_error("wendaro: cannot open the display");
+    Gtk::init_gtkmm_internals();
     // The icon theme's icon of this name is the one installed with the program.
     Gtk::Window::set_default_icon_name(application_id);
-#if GLIB_CHECK_VERSION(2, 80, 0)
-    g_application_set_version(G_APPLICATION(gobj()), WENDARO_VERSION);
-#endif
 }
 
-void WendaroApplication::on_activate()
+int run_program()
 {
-    if (!m_window) {
-        m_window = std::make_unique<Form1Window>(m_sleeper, m_random);
-        add_window(*m_window);
-    }
-    m_window->present();
+    start_toolkit();
+    ThreadSleeper sleeper;
+    ClockRandom random;
+    Form1Window window(sleeper, random);
+    const Glib::RefPtr<Glib::MainLoop> loop = Glib::MainLoop::create();
+    // Closed, the window hides: GTK would otherwise destroy it, which hides
+    // nothing, and the loop would run on with no window.
+    window.set_hide_on_close(true);
+    window.signal_hide().connect([&loop] { loop->quit(); });
+    window.present();
+    loop->run();
+    return EXIT_SUCCESS;
 }
 
 } // namespace wendaro

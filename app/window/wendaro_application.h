@@ -1,30 +1,18 @@
-// The application: one Form1 window; closing it ends the program.
+// The program as the desktop sees it: it registers on no bus and is no
+// single instance, so each start is a program of its own with its window.
 #pragma once
-
-#include "app/window/form1_window.h"
-#include "platform/system/clock_random.h"
-#include "platform/system/thread_sleeper.h"
-
-#include <gtkmm.h>
-
-#include <memory>
 
 namespace wendaro {
 
+// The desktop file's name, the icon's, the window class's (X11) and the
+// app id's (Wayland): how the desktop matches the window to its entry.
 inline constexpr const char* application_id = "org.wendaro.Wendaro";
 
-class WendaroApplication final : public Gtk::Application {
-public:
-    static Glib::RefPtr<WendaroApplication> create();
+// GTK for this program, under its name and icon. Throws when there is no
+// display to open.
+void start_toolkit();
 
-protected:
-    WendaroApplication();
-    void on_activate() override;
-
-private:
-    ThreadSleeper m_sleeper;
-    ClockRandom m_random;
-    std::unique_ptr<Form1Window> m_window;
-};
+// Opens Form1 and runs until it is closed: the whole program.
+int run_program();
 
 } // namespace wendaro

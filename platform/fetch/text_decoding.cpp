@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
@@ -282,17 +283,34 @@ struct IconvCloser {
 
 using Converter = std::unique_ptr<void, IconvCloser>;
 
-// One pass of iconv over the input, drained into result: 0 when it went on
-// to the end or ran out of room, else the error that stopped it.
-int convert_some(iconv_t descriptor, char** input, std::size_t* left, std::string& result)
+// iconv converts straight into the text, which grows by half whenever it is
+// full; a unit that does not decode, or a sequence cut off at the end,
+// becomes U+FFFD.
+std::string converted(iconv_t descriptor, std::string_view bytes, std::size_t unit)
 {
-    std::array<char, 4096> buffer;
-    char* output = buffer.data();
-    std::size_t room = buffer.size();
-    const bool stopped = iconv(descriptor, input, left, &output, &room) == static_cast<std::size_t>(-1);
-    const int error = stopped && errno != E2BIG ? errno : 0;
-    result.append(buffer.data(), static_cast<std::size_t>(output - buffer.data()));
-    return error;
+    std::string text(bytes.size() + bytes.size() / 2 + replacement.size(), '\0');
+    std::size_t written = 0;
+    char* input = const_cast<char*>(bytes.data());
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        char* output = text.data() + written;
+        std::size_t room = text.size() - written;
+        const bool stopped = iconv(descriptor, &input, &left, &output, &room) == static_cast<std::size_t>(-1);
+        const int error = stopped ? errno : 0;
+        written = static_cast<std::size_t>(output - text.data());
+        if (!stopped) continue;
+        if (error == E2BIG || text.size() - written < replacement.size()) {
+            text.resize(text.size() + text.size() / 2 + replacement.size());
+            continue;
+        }
+        text.replace(written, replacement.size(), replacement);
+        written += replacement.size();
+        const std::size_t skipped = error == EILSEQ ? std::min(unit, left) : left;
+        input += skipped;
+        left -= skipped;
+    }
+    text.resize(written);
+    return text;
 }
 
 std::string convert(std::string_view bytes, std::string_view encoding)
@@ -301,34 +319,100 @@ std::string convert(std::string_view bytes, std::string_view encoding)
     // A C library without this converter still yields text, if not the right one.
     if (descriptor == reinterpret_cast<iconv_t>(std::intptr_t{-1})) return make_valid_utf8(bytes);
     const Converter converter(descriptor);
-    const std::size_t unit = encoding.starts_with("UTF-16") ? 2 : 1;
-    std::string result;
-    char* input = const_cast<char*>(bytes.data());
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const int error = convert_some(descriptor, &input, &left, result);
-        if (error == 0) continue;
-        // An undecodable unit, or a sequence cut off at the end.
-        result.append(replacement);
-        const std::size_t skipped = error == EILSEQ ? std::min(unit, left) : left;
-        input += skipped;
-        left -= skipped;
-    }
-    return make_valid_utf8(result);
+    std::string text = converted(descriptor, bytes, encoding.starts_with("UTF-16") ? 2 : 1);
+    // iconv writes valid UTF-8: only a NUL that came in is left to replace.
+    if (text.find('\0') == std::string::npos) return text;
+    return make_valid_utf8(text);
 }
 
-bool is_clean_utf8(std::string_view text)
+// The web's most common single-byte encoding, by table. The five bytes that
+// it leaves undefined decode as nothing decodable, as iconv has it.
+constexpr std::array<char16_t, 32> windows_1252_high_controls{
+    u'\x20AC', 0,         u'\x201A', u'\x0192', u'\x201E', u'\x2026', u'\x2020', u'\x2021',
+    u'\x02C6', u'\x2030', u'\x0160', u'\x2039', u'\x0152', 0,         u'\x017D', 0,
+    0,         u'\x2018', u'\x2019', u'\x201C', u'\x201D', u'\x2022', u'\x2013', u'\x2014',
+    u'\x02DC', u'\x2122', u'\x0161', u'\x203A', u'\x0153', 0,         u'\x017E', u'\x0178',
+};
+
+// The UTF-8 of a byte in four bytes, the first `length` of which count: each
+// byte is stored whole and the text goes on by its length, without a branch.
+struct Slot {
+    std::array<char, 4> bytes;
+    std::size_t length;
+};
+
+constexpr Slot utf8_slot(char16_t code)
 {
-    return text.find('\0') == std::string_view::npos && is_valid_utf8(text);
+    if (code < 0x80) return {{static_cast<char>(code), 0, 0, 0}, 1};
+    if (code < 0x800)
+        return {{static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F)), 0, 0}, 2};
+    return {{static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+             static_cast<char>(0x80 | (code & 0x3F)), 0},
+            3};
+}
+
+constexpr std::array<Slot, 256> windows_1252_slots = [] {
+    std::array<Slot, 256> slots{};
+    for (std::size_t byte = 0; byte <= 0xFF; ++byte) {
+        char16_t code = static_cast<char16_t>(byte);
+        if (byte >= 0x80 && byte < 0xA0) code = windows_1252_high_controls[byte - 0x80];
+        slots[byte] = utf8_slot(code == 0 ? u'\xFFFD' : code);
+    }
+    return slots;
+}();
+
+// Room for the text, made once: no byte takes more than three in UTF-8, and
+// only NUL and those from 0x80 up take more than one.
+std::size_t windows_1252_room(std::string_view bytes)
+{
+    std::size_t wide = 0;
+    for (const char c : bytes)
+        wide += static_cast<unsigned char>(c) >= 0x80 || c == '\0' ? 1U : 0U;
+    return bytes.size() + 2 * wide + sizeof(Slot::bytes);
+}
+
+// Sixteen bytes of plain ASCII are copied whole; other stretches go one slot
+// at a time, whatever they hold.
+std::string decode_windows_1252(std::string_view bytes)
+{
+    constexpr std::size_t stretch = 16;
+    std::string text(windows_1252_room(bytes), '\0');
+    char* out = text.data();
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (at + stretch <= bytes.size() && plain_ascii_length(bytes.substr(at, stretch)) == stretch) {
+            std::memcpy(out, bytes.data() + at, stretch);
+            out += stretch;
+            at += stretch;
+            continue;
+        }
+        for (const std::size_t stop = std::min(bytes.size(), at + stretch); at < stop; ++at) {
+            const Slot& slot = windows_1252_slots[static_cast<unsigned char>(bytes[at])];
+            std::memcpy(out, slot.bytes.data(), slot.bytes.size());
+            out += slot.length;
+        }
+    }
+    text.resize(static_cast<std::size_t>(out - text.data()));
+    return text;
 }
 
 std::string decode_as(std::string bytes, std::string_view encoding)
 {
+    if (encoding == windows_1252) return decode_windows_1252(bytes);
     if (encoding != utf8) return convert(bytes, encoding);
     // Most pages are clean UTF-8 already: they are kept as they came, which
     // saves a copy of the page into fresh memory.
     if (is_clean_utf8(bytes)) return bytes;
     return make_valid_utf8(bytes);
+}
+
+// Without a label the body is UTF-8 when it is valid UTF-8, else
+// windows-1252; one pass tells a clean body, which goes on as it is.
+std::string sniff(std::string body)
+{
+    const std::size_t clean = clean_utf8_length(body);
+    if (clean == body.size()) return body;
+    if (is_valid_utf8(std::string_view(body).substr(clean))) return make_valid_utf8(body);
+    return decode_windows_1252(body);
 }
 
 struct ByteOrderMark {
@@ -355,8 +439,7 @@ std::string decode_body(std::string body, std::string_view content_type)
         return decode_as(std::move(body), *declared);
     if (const auto declared = Prescan(std::string_view(body).substr(0, prescan_length)).encoding())
         return decode_as(std::move(body), *declared);
-    const std::string_view encoding = is_valid_utf8(body) ? utf8 : windows_1252;
-    return decode_as(std::move(body), encoding);
+    return sniff(std::move(body));
 }
 
 } // namespace wendaro

@@ -29,6 +29,15 @@ using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
 
 struct Pcre2Matcher::Compiled {
     std::unique_ptr<pcre2_code, CodeDeleter> code;
+    bool jit = false;
+
+    // The JIT's own entry skips the checks that pcre2_match makes on every call.
+    int match(std::string_view text, std::size_t start, pcre2_match_data* data) const
+    {
+        const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+        if (jit) return pcre2_jit_match(code.get(), subject, text.size(), start, 0, data, nullptr);
+        return pcre2_match(code.get(), subject, text.size(), start, 0, data, nullptr);
+    }
 };
 
 Pcre2Matcher::Pcre2Matcher() = default;
@@ -46,7 +55,7 @@ void Pcre2Matcher::set_pattern(std::string_view pattern)
     auto compiled = std::make_unique<Compiled>();
     compiled->code.reset(code);
     // Without JIT the interpreter still gives the same matches, only slower.
-    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    compiled->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
     m_compiled = std::move(compiled);
 }
 
@@ -55,20 +64,23 @@ void Pcre2Matcher::set_global(bool global)
     m_global = global;
 }
 
-MatchList Pcre2Matcher::execute(std::string_view text) const
+MatchList Pcre2Matcher::execute(SharedText text) const
 {
     if (!m_compiled) throw MatcherError("matcher: no pattern is set");
+    if (!text) throw MatcherError("matcher: no text to run over");
     const MatchData data(pcre2_match_data_create_from_pattern(m_compiled->code.get(), nullptr));
     if (!data) throw MatcherError("matcher: out of memory for the match data");
-    MatchList matches;
+    const std::string_view subject = *text;
+    MatchList matches(std::move(text));
+    // Pages hold about one anchor a kilobyte: room for those, made once.
+    if (m_global) matches.reserve(subject.size() / 1024 + 16);
+    const PCRE2_SIZE* bounds = pcre2_get_ovector_pointer(data.get());
     PCRE2_SIZE start = 0;
-    while (start <= text.size()) {
-        const int result = pcre2_match(m_compiled->code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
-                                       start, 0, data.get(), nullptr);
+    while (start <= subject.size()) {
+        const int result = m_compiled->match(subject, start, data.get());
         if (result == PCRE2_ERROR_NOMATCH) break;
         if (result < 0) throw MatcherError("matcher: " + pcre2_message(result));
-        const PCRE2_SIZE* bounds = pcre2_get_ovector_pointer(data.get());
-        matches.emplace_back(text.substr(bounds[0], bounds[1] - bounds[0]));
+        matches.add(bounds[0], bounds[1] - bounds[0]);
         if (!m_global) break;
         // An empty match would repeat forever; step past it.
         start = bounds[1] > bounds[0] ? bounds[1] : bounds[1] + 1;

@@ -23,7 +23,7 @@ public:
 
     void set_pattern(std::string_view pattern) override;
     void set_global(bool global) override;
-    MatchList execute(std::string_view text) const override;
+    MatchList execute(SharedText text) const override;
 
 private:
     struct Compiled;

@@ -2,10 +2,15 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace wendaro {
 namespace {
+
+// More than the page can have unanswered at a time: it answers each key in
+// the order sent.
+constexpr std::size_t keys_kept = 16;
 
 // A response the view cannot show, or one sent as an attachment, would
 // become a download.
@@ -48,6 +53,7 @@ struct WebKitSignals {
     {
         g_signal_connect(browser.m_view, "load-changed", G_CALLBACK(load_changed), &browser);
         g_signal_connect(browser.m_view, "load-failed", G_CALLBACK(load_failed), &browser);
+        g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(navigation_decided), &browser);
         g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
         g_signal_connect(browser.m_view, "create", G_CALLBACK(create), nullptr);
         g_signal_connect(browser.m_view, "permission-request", G_CALLBACK(permission_request), nullptr);
@@ -68,10 +74,21 @@ struct WebKitSignals {
     }
 
     // TRUE: no error page, which would be a load of its own racing the next.
-    static gboolean load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, WebKitBrowser* browser)
+    static gboolean load_failed(WebKitWebView*, WebKitLoadEvent event, char* uri, GError* error, WebKitBrowser* browser)
     {
-        browser->load_failed(uri ? uri : "", error);
+        const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+        const bool provisional = event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED;
+        browser->m_loads.failed(uri ? uri : "", cancelled, provisional);
         return TRUE;
+    }
+
+    // WebKit asks before a load starts: what tells the program's own load
+    // from one that the page began just before.
+    static gboolean navigation_decided(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType type,
+                                       WebKitBrowser* browser)
+    {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) browser->m_loads.navigation_decided();
+        return FALSE;
     }
 
     static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -169,11 +186,14 @@ WebKitBrowser::WebKitBrowser()
     // the pane, and the page is told it succeeded.
     webkit_settings_set_enable_fullscreen(settings, FALSE);
     WebKitSignals::wire(*this);
+    m_focus_watch->signal_leave().connect([this] { ++m_focus_departures; });
+    m_widget->add_controller(m_focus_watch);
 }
 
 WebKitBrowser::~WebKitBrowser()
 {
     g_signal_handlers_disconnect_by_data(m_view, this);
+    m_widget->remove_controller(m_focus_watch);
     g_object_unref(m_view);
     g_object_unref(m_context);
     g_object_unref(m_session);
@@ -184,7 +204,47 @@ WebKitBrowser::~WebKitBrowser()
 void WebKitBrowser::navigate(std::string_view address)
 {
     if (!webkit_web_view_is_loading(m_view) && m_watchdog.outgrown()) webkit_web_view_terminate_web_process(m_view);
+    m_loads.navigated();
     webkit_web_view_load_uri(m_view, std::string(address).c_str());
+}
+
+// The view takes the focus, and the element the page last held focused
+// lets it go: the page's own Tab order then starts afresh, from its first
+// element going forward and its last going back, as the page is entered
+// from either side. Going past its end, the page hands the Tab on to the
+// window, which moves to the next control.
+bool WebKitBrowser::focus_page()
+{
+    if (!m_widget->grab_focus()) return false;
+    webkit_web_view_evaluate_javascript(m_view, "document.activeElement?.blur();", -1, program_world, nullptr, nullptr,
+                                        nullptr, nullptr);
+    return true;
+}
+
+// WebKit sends a key the page did not handle through the window again, for
+// the window's own keys. A Tab past the page's last element both hands the
+// focus on to the next control and comes back unhandled: let through, it
+// would move the focus a second time. So a key that comes back after the
+// focus has left the page has done its work, however late it comes.
+bool WebKitBrowser::key_already_used(const Glib::RefPtr<const Gdk::Event>& event)
+{
+    const auto sent = std::find_if(m_keys_to_page.begin(), m_keys_to_page.end(),
+                                   [&event](const SentKey& key) { return key.event->gobj() == event->gobj(); });
+    if (sent != m_keys_to_page.end()) {
+        const bool focus_left = sent->focus_departures != m_focus_departures;
+        m_keys_to_page.erase(sent);
+        return focus_left;
+    }
+    if (!page_has_focus()) return false;
+    m_keys_to_page.push_back({event, m_focus_departures});
+    if (m_keys_to_page.size() > keys_kept) m_keys_to_page.pop_front();
+    return false;
+}
+
+bool WebKitBrowser::page_has_focus() const
+{
+    GtkWidget* const focus = gtk_root_get_focus(gtk_widget_get_root(m_widget->gobj()));
+    return focus && (focus == m_widget->gobj() || gtk_widget_is_ancestor(focus, m_widget->gobj()));
 }
 
 std::string WebKitBrowser::location() const
@@ -201,22 +261,21 @@ void WebKitBrowser::show()
 
 void WebKitBrowser::load_changed(WebKitLoadEvent event)
 {
-    if (event == WEBKIT_LOAD_COMMITTED) {
+    switch (event) {
+    case WEBKIT_LOAD_STARTED:
+        m_loads.started();
+        break;
+    case WEBKIT_LOAD_COMMITTED:
         m_process_ended = false;
         m_committed_address = location();
+        m_loads.committed();
+        break;
+    case WEBKIT_LOAD_FINISHED:
+        complete(m_loads.finished(location(), webkit_web_view_is_loading(m_view)));
+        break;
+    default:
+        break;
     }
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    const bool replaced = std::exchange(m_replaced, false);
-    const std::string URL = std::exchange(m_failed_address, std::nullopt).value_or(location());
-    if (!replaced && m_document_complete) m_document_complete(URL);
-}
-
-void WebKitBrowser::load_failed(std::string_view address, const GError* error)
-{
-    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
-        m_replaced = true;
-    else
-        m_failed_address = address;
 }
 
 // The load under way, if any, failed: it completes once, as any failed
@@ -227,9 +286,12 @@ void WebKitBrowser::web_process_ended()
     const bool loading = webkit_web_view_is_loading(m_view);
     const std::string URL = location();
     m_process_ended = true;
-    m_replaced = false;
-    m_failed_address.reset();
-    if (loading && m_document_complete) m_document_complete(URL);
+    if (loading) complete(m_loads.process_ended(URL));
+}
+
+void WebKitBrowser::complete(const std::optional<Completion>& completion) const
+{
+    if (completion && m_document_complete) m_document_complete(*completion);
 }
 
 } // namespace wendaro

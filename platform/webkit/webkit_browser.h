@@ -4,12 +4,15 @@
 // its web process.
 #pragma once
 
+#include "platform/loads/load_tracker.h"
+#include "platform/webkit/frame_reporter.h"
 #include "platform/webkit/web_process_watchdog.h"
 #include "walk/platform.h"
 
 #include <gtkmm.h>
 #include <webkit/webkit.h>
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,8 +20,7 @@
 
 namespace wendaro {
 
-// URL is the address of the document that completed.
-using DocumentComplete = std::function<void(std::string_view URL)>;
+using DocumentComplete = std::function<void(const Completion& completion)>;
 
 class WebKitBrowser final : public Browser {
 public:
@@ -28,8 +30,20 @@ public:
     WebKitBrowser& operator=(const WebKitBrowser&) = delete;
 
     Gtk::Widget& widget() { return *m_widget; }
-    // Reported once for each top-level load that ends, also a failed one.
+    // Reported once for each document that completes: the top-level page's,
+    // whose load ends, also failed or stopped, unless another load replaced
+    // it; and each frame's.
     void on_document_complete(DocumentComplete handler) { m_document_complete = std::move(handler); }
+    // The page the browser is on, or is going to while a navigation is under
+    // way.
+    PageNumber current_page() const { return m_loads.current_page(); }
+
+    // Tab into the page; false when the view takes no focus.
+    bool focus_page();
+    // Whether a key event on its way through the window is one that the page
+    // has had and has used to hand the focus on, so that it must go no
+    // further. The window asks for every key event, before its widgets.
+    bool key_already_used(const Glib::RefPtr<const Gdk::Event>& event);
 
     void navigate(std::string_view address) override;
     std::string location() const override;
@@ -38,8 +52,9 @@ public:
 private:
     friend struct WebKitSignals;
     void load_changed(WebKitLoadEvent event);
-    void load_failed(std::string_view address, const GError* error);
     void web_process_ended();
+    void complete(const std::optional<Completion>& completion) const;
+    bool page_has_focus() const;
 
     WebKitNetworkSession* m_session;
     WebKitWebContext* m_context;
@@ -47,18 +62,23 @@ private:
     Gtk::Widget* m_widget;
     WebProcessWatchdog m_watchdog{m_view};
     DocumentComplete m_document_complete;
-    // A load that another replaced, whether navigate, the page or a click on
-    // it started that one, ends without a completion of its own: the load
-    // that replaced it reports one.
-    bool m_replaced = false;
-    // A failed load completes with its own address, the location being still
-    // the page before.
-    std::optional<std::string> m_failed_address;
+    LoadTracker m_loads;
     // The page last committed. Once its web process has ended the view
     // shows no page, yet the location stays that page's until another
     // commits, as after any failed load.
     std::string m_committed_address;
     bool m_process_ended = false;
+    FrameReporter m_frames{m_view, [this](std::string_view URL) { complete(m_loads.frame_completed(URL)); }};
+    // The latest key events sent to the page, newest last, each with the
+    // times the focus had left the page when it was sent: the keys it did
+    // not handle come back.
+    struct SentKey {
+        Glib::RefPtr<const Gdk::Event> event;
+        unsigned focus_departures;
+    };
+    std::deque<SentKey> m_keys_to_page;
+    unsigned m_focus_departures = 0;
+    Glib::RefPtr<Gtk::EventControllerFocus> m_focus_watch = Gtk::EventControllerFocus::create();
 };
 
 } // namespace wendaro

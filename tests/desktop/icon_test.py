@@ -1,20 +1,19 @@
 #!/usr/bin/env python3
 """Checks the icon files in data/: the .ico's directory and images, and that
-the committed files are what data/make_icons.py draws now."""
+the committed files are what data/make_icons.py draws now from the SVG and the
+pixel art."""
 
 import pathlib
 import struct
 import sys
 import tempfile
 import unittest
-import zlib
 
 DATA = pathlib.Path(sys.argv.pop(1)).resolve()
 sys.path.insert(0, str(DATA))
 sys.dont_write_bytecode = True  # nothing written into the source tree
 import make_icons  # noqa: E402
-
-PNGS = [f"icons/hicolor/{n}x{n}/apps/org.wendaro.Wendaro.png" for n in (16, 32)]
+import png_pixels  # noqa: E402
 
 
 def ico_entries(blob):
@@ -22,17 +21,6 @@ def ico_entries(blob):
     if (reserved, kind) != (0, 1):
         raise ValueError(f"not an icon file: reserved {reserved}, type {kind}")
     return [struct.unpack_from("<BBBBHHII", blob, 6 + 16 * i) for i in range(count)]
-
-
-def png_pixels(blob):
-    """The header and the inflated scanlines: what a PNG shows, whatever zlib packed it."""
-    chunks, pos = {}, 8
-    while pos < len(blob):
-        (length,) = struct.unpack_from(">I", blob, pos)
-        kind = blob[pos + 4 : pos + 8]
-        chunks[kind] = chunks.get(kind, b"") + blob[pos + 8 : pos + 8 + length]
-        pos += 12 + length
-    return chunks[b"IHDR"], zlib.decompress(chunks[b"IDAT"])
 
 
 class IconTest(unittest.TestCase):
@@ -56,13 +44,16 @@ class IconTest(unittest.TestCase):
 
     def test_committed_files_are_what_the_script_draws(self):
         with tempfile.TemporaryDirectory() as out:
-            make_icons.write_all(pathlib.Path(out))
             drawn = pathlib.Path(out)
+            make_icons.write_all(DATA / make_icons.SVG, drawn)
             same = (drawn / "wendaro.ico").read_bytes() == (DATA / "wendaro.ico").read_bytes()
             self.assertTrue(same, "data/wendaro.ico is stale: run data/make_icons.py")
-            for png in PNGS:
+            for size in make_icons.SIZES:
+                png = make_icons.png_path(size)
                 with self.subTest(png=png):
-                    same = png_pixels((drawn / png).read_bytes()) == png_pixels((DATA / png).read_bytes())
+                    committed = png_pixels.rgba((DATA / png).read_bytes())
+                    self.assertEqual(committed[:2], (size, size))
+                    same = png_pixels.rgba((drawn / png).read_bytes()) == committed
                     self.assertTrue(same, f"data/{png} is stale: run data/make_icons.py")
 
 

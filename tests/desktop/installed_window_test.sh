@@ -11,8 +11,9 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
+icons=$(cd "$source/data" && find icons -type f -printf 'share/%p\n')
 for file in bin/wendaro share/applications/org.wendaro.Wendaro.desktop share/metainfo/org.wendaro.Wendaro.metainfo.xml \
-  share/icons/hicolor/16x16/apps/org.wendaro.Wendaro.png share/icons/hicolor/32x32/apps/org.wendaro.Wendaro.png; do
+  $icons; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done
 export XDG_DATA_DIRS=$prefix/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}

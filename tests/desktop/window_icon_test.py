@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Checks that an X window's icon (_NET_WM_ICON) holds Wendaro's 16x16 and
-32x32 images pixel for pixel, as the icon theme gave them to the toolkit.
+"""Checks that an X window's icon (_NET_WM_ICON) holds Wendaro's images pixel
+for pixel, at 16x16 and 32x32 at least: each the committed PNG of its size, as
+the icon theme gave it to the toolkit.
 Usage: window_icon_test.py DATA_DIR WINDOW_ID"""
 
 import pathlib
@@ -8,8 +9,10 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
-sys.path.insert(0, str(pathlib.Path(sys.argv[1]).resolve()))
+DATA = pathlib.Path(sys.argv[1]).resolve()
+sys.path.insert(0, str(DATA))
 import make_icons  # noqa: E402
+import png_pixels  # noqa: E402
 
 
 def window_icons(window):
@@ -27,21 +30,26 @@ def window_icons(window):
     return icons
 
 
-def argb(image):
-    def pack(r, g, b, a):
-        return a << 24 | r << 16 | g << 8 | b
+def premultiplied_argb(png):
+    """GTK hands the window manager its textures' pixels: colours premultiplied by alpha."""
+    _, _, pixels = png_pixels.rgba(png.read_bytes())
 
-    return [pack(*image.rgba(x, y)) for y in range(image.size) for x in range(image.size)]
+    def times_alpha(c, a):
+        return (c * a + 127) // 255
+
+    return [a << 24 | times_alpha(r, a) << 16 | times_alpha(g, a) << 8 | times_alpha(b, a)
+            for r, g, b, a in zip(*[iter(pixels)] * 4)]
 
 
 def main():
     icons = window_icons(sys.argv[2])
-    expected = {16: make_icons.Image(make_icons.ROSE_16, make_icons.PALETTE),
-                32: make_icons.Image(make_icons.ROSE_32, make_icons.PALETTE)}
-    for size, image in expected.items():
-        if icons.get((size, size)) != argb(image):
-            raise SystemExit(f"the window's {size}x{size} icon is not Wendaro's (it has {sorted(icons)})")
-    print("the window's icon is Wendaro's compass rose")
+    if not {(16, 16), (32, 32)} <= icons.keys():
+        raise SystemExit(f"the window's icon lacks 16x16 or 32x32 (it has {sorted(icons)})")
+    for width, height in icons:
+        png = DATA / make_icons.png_path(width)
+        if width != height or not png.exists() or icons[(width, height)] != premultiplied_argb(png):
+            raise SystemExit(f"the window's {width}x{height} icon is not Wendaro's")
+    print(f"the window's icon is Wendaro's compass rose at {', '.join(f'{w}x{h}' for w, h in sorted(icons))}")
 
 
 main()

@@ -20,7 +20,11 @@ void check_matcher(const std::string& page, const PlainLinks& expected)
     Pcre2Matcher matcher;
     matcher.set_pattern(link_pattern);
     matcher.set_global(true);
-    check(matcher.execute(page) == expected.matches, "the matcher's matches differ from the plain scan");
+    const MatchList matches = matcher.execute(share(page));
+    bool same = matches.size() == expected.matches.size();
+    for (std::size_t i = 0; same && i < matches.size(); ++i)
+        same = matches[i] == expected.matches[i];
+    check(same, "the matcher's matches differ from the plain scan");
 }
 
 void check_walk_step(const std::string& page, const PlainLinks& expected)

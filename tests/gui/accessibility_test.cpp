@@ -1,5 +1,7 @@
 #include "app/window/form1_window.h"
-#include "tests/gui/gui_test.h"
+#include "tests/display/widgets.h"
+#include "tests/doubles/window_doubles.h"
+#include "tests/support/main_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,7 @@ protected:
     }
 
     ShortSleeper sleeper;
-    ConstantRandom random{0.5F};
+    RepeatingRandom random{{0.5F}};
     std::unique_ptr<Form1Window> window = std::make_unique<Form1Window>(sleeper, random);
 };
 

@@ -1,15 +1,17 @@
 #include "app/source_view/source_view.h"
 #include "app/window/form1_window.h"
 #include "platform/webkit/process_tree.h"
-#include "tests/gui/gui_test.h"
+#include "tests/display/widgets.h"
+#include "tests/display/x_server.h"
+#include "tests/doubles/window_doubles.h"
+#include "tests/gui/fresh_home.h"
+#include "tests/support/loopback_site.h"
+#include "tests/support/loopback_socket.h"
+#include "tests/support/main_loop.h"
 #include "walk/status_texts.h"
 
 #include <X11/keysym.h>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +27,9 @@ class Form1WindowTest : public ::testing::Test {
 protected:
     Form1WindowTest()
     {
+        // After the window's own handler: a load counts once the window has handled it.
+        g_signal_connect(control("WebBrowser1").gobj(), "load-changed", G_CALLBACK(count_finished_load),
+                         &loads_finished);
         window->present();
         EXPECT_TRUE(iterate_until([this] { return client_area().get_width() > 0; }));
     }
@@ -34,6 +39,11 @@ protected:
     std::string entry_text(std::string_view name) { return widget_named<Gtk::Entry>(*window, name).get_text(); }
     std::string caption() { return widget_named<Gtk::Label>(*window, "Label1").get_text(); }
     std::string source() { return widget_named<SourceView>(*window, "Text1").text(); }
+    std::string location()
+    {
+        const char* const uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(control("WebBrowser1").gobj()));
+        return uri ? uri : "";
+    }
 
     // A page of the walk: its name, the links given, and links that the
     // extraction must not take.
@@ -58,7 +68,7 @@ protected:
     // Which of the controls holds the focus, itself or in a widget of its own.
     std::string focused()
     {
-        for (std::string_view name : {"Text1", "WebBrowser1", "Text2", "Play", "List1", "List2", "Text3"}) {
+        for (std::string_view name : {"Text1", "WebBrowser1", "Text2", "Play", "List1", "List2"}) {
             Gtk::Widget* const focus = window->get_focus();
             if (focus && (focus == &control(name) || focus->is_ancestor(control(name)))) return std::string(name);
         }
@@ -77,22 +87,20 @@ protected:
         return order;
     }
 
-    int fetches_of(std::string_view path) const
-    {
-        int fetches = 0;
-        for (const LoopbackSite::Request& request : site.requests())
-            fetches += request.path == path && !request.by_browser ? 1 : 0;
-        return fetches;
-    }
-
     bool resting_on(std::string_view path)
     {
         return caption() == status::redirecting && site.requested(path, true) && !sleeper.pausing;
     }
 
+    static void count_finished_load(WebKitWebView*, WebKitLoadEvent event, int* finished)
+    {
+        *finished += event == WEBKIT_LOAD_FINISHED ? 1 : 0;
+    }
+
     LoopbackSite site;
     ShortSleeper sleeper;
-    ConstantRandom random{0.999F};
+    RepeatingRandom random{{0.999F}};
+    int loads_finished = 0;
     std::unique_ptr<Form1Window> window = std::make_unique<Form1Window>(sleeper, random);
 };
 
@@ -110,7 +118,6 @@ TEST_F(Form1WindowTest, OpensAsTheStartUpPicture)
         {"WebBrowser1", "", {336, 280, 521, 401}, false, 0},
         {"Text1", "", {56, 56, 753, 86}, true, 20.25},
         {"Frame1", "", {40, 32, 697, 449}, true, 0},
-        {"Text3", "Frame1", {16, 408, 249, 41}, false, 0},
         {"List2", "Frame1", {24, 288, 201, 106}, false, 11.25},
         {"List1", "Frame1", {344, 128, 249, 106}, false, 11.25},
         {"Label1", "Frame1", {16, 216, 281, 49}, false, 18},
@@ -144,23 +151,17 @@ TEST_F(Form1WindowTest, OpensAsTheStartUpPicture)
 
 TEST_F(Form1WindowTest, ShowsThePromptTheStartAddressAndTheCaptionsAlsoOnceTheBlankPageHasCompleted)
 {
-    auto* const view = WEBKIT_WEB_VIEW(control("WebBrowser1").gobj());
-    ASSERT_TRUE(iterate_until([view] {
-        const char* const uri = webkit_web_view_get_uri(view);
-        return uri && std::string_view(uri) == "about:blank" && !webkit_web_view_is_loading(view);
-    }));
-    iterate_until([] { return false; }, 200ms);
+    ASSERT_TRUE(iterate_until([this] { return loads_finished == 1; }));
+    EXPECT_STREQ(webkit_web_view_get_uri(WEBKIT_WEB_VIEW(control("WebBrowser1").gobj())), "about:blank");
     EXPECT_FALSE(control("Label1").get_visible());
     EXPECT_FALSE(control("List1").get_visible());
     EXPECT_EQ(source(), "Please choose URL and click on Play!\r\n");
     EXPECT_EQ(entry_text("Text2"), "http://info.cern.ch");
     EXPECT_EQ(control("Text2").get_tooltip_text(), "Play!");
-    EXPECT_EQ(entry_text("Text3"), "Text3");
     EXPECT_EQ(caption(), "Label1");
     EXPECT_EQ(dynamic_cast<Gtk::Button&>(control("Play")).get_label(), "Play");
     auto* const frame = GTK_FRAME(first_descendant_of_type(control("Frame1"), GTK_TYPE_FRAME)->gobj());
     EXPECT_STREQ(gtk_frame_get_label(frame), "Wendaro");
-    EXPECT_EQ(Gio::Application::get_default()->property_application_id().get_value(), "org.wendaro.Wendaro");
 }
 
 TEST_F(Form1WindowTest, WalksOnlyTheLinksTheExtractionTakesAndBacktracksFromALinklessPage)
@@ -218,12 +219,13 @@ TEST_F(Form1WindowTest, KeepsDrawingAndDropsTheUsersInputDuringThePause)
     window->get_frame_clock()->signal_paint().connect([&] { frames_in_pause += sleeper.pausing ? 1 : 0; });
     play_from("/p0");
     bool acted = false;
-    during_pause(sleeper, [&] {
-        control("Text2").grab_focus();
-        press_key(control("Text2"), XK_x);
-        click(control("Play"));
-        acted = true;
-    });
+    run_when([this] { return sleeper.pausing.load(); },
+             [&] {
+                 control("Text2").grab_focus();
+                 press_key(control("Text2"), XK_x);
+                 click(control("Play"));
+                 acted = true;
+             });
     ASSERT_TRUE(iterate_until([&] { return acted && caption() == status::redirecting; }));
     EXPECT_EQ(plays, 1);
     EXPECT_EQ(entry_text("Text2"), site.address("/p1"));
@@ -240,8 +242,8 @@ TEST_F(Form1WindowTest, GoesOnPastAlertsWindowOpeningAndAttachmentsWritingNothin
     const auto fetched_after_attachment = [&] {
         bool attachment_loaded = false;
         for (const LoopbackSite::Request& request : site.requests()) {
-            if (attachment_loaded && !request.by_browser) return true;
-            attachment_loaded = attachment_loaded || (request.path == "/walk.bin" && request.by_browser);
+            if (attachment_loaded && !request.by_browser()) return true;
+            attachment_loaded = attachment_loaded || (request.path == "/walk.bin" && request.by_browser());
         }
         return false;
     };
@@ -255,21 +257,13 @@ TEST_F(Form1WindowTest, GoesOnPastAlertsWindowOpeningAndAttachmentsWritingNothin
 
 TEST_F(Form1WindowTest, ADeadLinkCompletesAndTheWalkGoesOnFromThePageBefore)
 {
-    // Bound but never listening: connecting is refused.
-    const int refusing = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in loopback{};
-    loopback.sin_family = AF_INET;
-    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(refusing, reinterpret_cast<sockaddr*>(&loopback), sizeof loopback), 0);
-    socklen_t length = sizeof loopback;
-    getsockname(refusing, reinterpret_cast<sockaddr*>(&loopback), &length);
-    const std::string dead = "http://127.0.0.1:" + std::to_string(ntohs(loopback.sin_port)) + "/gone";
+    const RefusingPort refusing;
+    const std::string dead = refusing.address("/gone");
     site.page("/before", "<p>page /before</p><a href=\"" + dead + "\">gone</a>");
     play_from("/before");
-    EXPECT_TRUE(iterate_until([&] { return fetches_of("/before") >= 3; }));
+    EXPECT_TRUE(iterate_until([&] { return site.fetches_of("/before") >= 3; }));
     EXPECT_EQ(caption(), status::redirecting);
     EXPECT_EQ(entry_text("Text2"), dead);
-    close(refusing);
 }
 
 std::vector<pid_t> web_processes()
@@ -289,15 +283,15 @@ TEST_F(Form1WindowTest, AWebProcessGrownLargeIsRenewedBetweenTwoStepsLosingNoLoa
     site.page("/after", walk_page("/after", {"/endless"}));
     site.endless("/endless");
     std::vector<pid_t> during_large;
-    as_soon_as([&] { return site.requested("/large", false); }, [&] { during_large = web_processes(); });
+    run_when([&] { return site.requested("/large", false); }, [&] { during_large = web_processes(); });
     play_from("/large");
     ASSERT_TRUE(iterate_until([&] { return resting_on("/endless"); }));
     ASSERT_FALSE(during_large.empty());
     const std::vector<pid_t> at_rest = web_processes();
     for (const pid_t renewed : during_large)
         EXPECT_EQ(std::count(at_rest.begin(), at_rest.end(), renewed), 0) << renewed;
-    EXPECT_EQ(fetches_of("/large"), 1);
-    EXPECT_EQ(fetches_of("/after"), 1);
+    EXPECT_EQ(site.fetches_of("/large"), 1);
+    EXPECT_EQ(site.fetches_of("/after"), 1);
 }
 
 // The walk rests while the browser loads a page that never ends: then the
@@ -352,12 +346,12 @@ TEST_F(RestingWalkTest, AClickOnAListedLinkLoadsItOnceAlsoWhenItIsSelected)
         captions.clear();
         click(row(test.row));
         EXPECT_TRUE(iterate_until([&] { return caption() == status::loading_yours; }));
-        EXPECT_EQ(entry_text("Text3"), site.address(test.loads));
+        EXPECT_TRUE(iterate_until([&] { return location() == site.address(test.loads); }));
         EXPECT_EQ(captions, (Entries{std::string(status::loading_clicked), std::string(status::loading_yours)}));
         if (test.loads == "/target") {
             EXPECT_TRUE(iterate_until([&] { return site.requested("/target", false) && resting_on("/endless"); }));
             EXPECT_EQ(selected_row(), 2U);
-            EXPECT_EQ(fetches_of("/target"), 1);
+            EXPECT_EQ(site.fetches_of("/target"), 1);
         }
     }
 }
@@ -372,7 +366,7 @@ TEST_F(RestingWalkTest, PlayDuringAWalkStartsAgainFromTheStartAddressKeepingTheL
     EXPECT_EQ(Entries(after.begin(), after.begin() + static_cast<long>(before.size())), before);
     EXPECT_EQ(entry_text("Text2"), site.address("/endless"));
     // The load that Play replaced completes nothing: one step, one fetch.
-    EXPECT_EQ(fetches_of("/restart"), 1);
+    EXPECT_EQ(site.fetches_of("/restart"), 1);
 }
 
 TEST_F(RestingWalkTest, TabMovesAlongTheTabIndexOverTheShownControls)
@@ -396,12 +390,14 @@ TEST(Form1WindowDeathTest, ClosingTheWindowDuringAPauseEndsTheProgram)
             site.page("/p0", "<a href=\"" + site.address("/p0") + "\">again</a>");
             ShortSleeper sleeper;
             sleeper.length_ms = 60000;
-            ConstantRandom random(0.5F);
+            RepeatingRandom random({0.5F});
             Form1Window window(sleeper, random);
             window.present();
             widget_named<Gtk::Entry>(window, "Text2").set_text(site.address("/p0"));
             g_signal_emit_by_name(widget_named<Gtk::Button>(window, "Play").gobj(), "clicked");
-            during_pause(sleeper, [&] { window.close(); });
+            run_when([&] { return sleeper.pausing.load(); }, [&] { window.close(); });
+            // The close ends the process with 0; a close that does not leaves it
+            // here once the time is up.
             iterate_until([] { return false; }, 20s);
             std::exit(1);
         },

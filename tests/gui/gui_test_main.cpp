@@ -1,4 +1,4 @@
-// Runs the window's tests inside the registered application, with the home
+// Runs the window's tests in GTK started as the program starts it, with the home
 // and XDG folders in a fresh folder of their own, so that the tests can see
 // that the program writes nothing there.
 #include "app/window/wendaro_application.h"
@@ -25,11 +25,7 @@ int main(int argc, char** argv)
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         unsetenv(variable);
     testing::InitGoogleTest(&argc, argv);
-    auto application = wendaro::WendaroApplication::create();
-    // On a session bus, a death test's child would otherwise ask the parent,
-    // which waits for it, to take over.
-    application->set_flags(Gio::Application::Flags::NON_UNIQUE);
-    application->register_application();
+    wendaro::start_toolkit();
     const int result = RUN_ALL_TESTS();
     std::filesystem::remove_all(home);
     std::filesystem::remove_all(runtime);

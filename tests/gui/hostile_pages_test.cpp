@@ -3,7 +3,14 @@
 // there, drawing all along, with one window and nothing written.
 #include "app/source_view/source_view.h"
 #include "app/window/form1_window.h"
-#include "tests/gui/gui_test.h"
+#include "tests/display/widgets.h"
+#include "tests/display/x_server.h"
+#include "tests/doubles/window_doubles.h"
+#include "tests/gui/fresh_home.h"
+#include "tests/gui/runaway_guard.h"
+#include "tests/support/loopback_site.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/pages.h"
 #include "walk/status_texts.h"
 
 #include <glib.h>
@@ -11,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,25 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_view_literals;
-using Entries = std::vector<std::string>;
-
-// Draws the fractions in turn, the last one from then on.
-class ScriptedRandom final : public RandomSource {
-public:
-    explicit ScriptedRandom(std::vector<float> draws) : m_draws(std::move(draws)) {}
-    void reseed() override {}
-    float draw() override { return m_draws.size() > 1 ? take_first() : m_draws.front(); }
-
-private:
-    float take_first()
-    {
-        const float r = m_draws.front();
-        m_draws.erase(m_draws.begin());
-        return r;
-    }
-
-    std::vector<float> m_draws;
-};
 
 // The plain site and the one over https with a certificate nobody trusts.
 struct Sites {
@@ -70,14 +60,6 @@ struct Sites {
     }
 };
 
-std::string utf16le_with_bom(std::string_view ascii)
-{
-    std::string bytes = "\xFF\xFE";
-    for (const char c : ascii)
-        bytes += {c, '\0'};
-    return bytes;
-}
-
 // One hostile page, or a page that leads to one. Every walk ends resting
 // on a load that never completes: of "/endless", or of a page showing it.
 struct Row {
@@ -92,7 +74,14 @@ struct Row {
     std::vector<std::pair<std::string, int>> fetches; // path, times the transfer fetched it
     std::string_view destination = "/endless";        // in Text2 at rest
     std::string_view clicked_at_rest_on = "";         // where a user clicks the page's middle first
+    std::string_view click_requests = "";             // what that click makes the browser request
 };
+
+// The name alone, in test names and failure messages.
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 // One word, as minified text can be: the browser takes its time to lay it
 // out. Past the limit the page says the same in a comment, which costs the
@@ -101,7 +90,7 @@ const std::string big_text(30'000'000, 'x');
 const std::string huge_text(std::size_t{33} << 20, 'x');
 
 const Row rows[] = {
-    {"alerts in a loop",
+    {"AlertsInALoop",
      [](Sites& sites) {
          sites.plain.page("/alerts", sites.page("/alerts", {"/endless"},
                                                 "<script>for (let i = 0; i < 50; ++i) alert(i);"
@@ -116,7 +105,7 @@ const Row rows[] = {
      {"/alerts-answered", "/interval-alert-answered"},
      {},
      {{"/alerts", 1}}},
-    {"a prompt",
+    {"APrompt",
      [](Sites& sites) {
          sites.plain.page("/prompt", sites.page("/prompt", {"/endless"},
                                                 "<script>const answer = prompt('name?', 'walker');"
@@ -129,7 +118,7 @@ const Row rows[] = {
      {"/prompt-answered"},
      {},
      {{"/prompt", 1}}},
-    {"a page that asks to stay when a user has used it",
+    {"APageThatAsksToStayWhenAUserHasUsedIt",
      [](Sites& sites) {
          sites.plain.page("/to-stay", sites.page("/to-stay", {"/stay"}));
          sites.plain.page("/stay", sites.page("/stay", {},
@@ -149,8 +138,9 @@ const Row rows[] = {
      {},
      {{"/to-stay", 1}, {"/stay", 0}, {"/left", 1}},
      "/endless",
-     "/stay"},
-    {"a link to a new window",
+     "/stay",
+     "/left"},
+    {"ALinkToANewWindow",
      [](Sites& sites) {
          const std::string blank = "<a href=\"" + sites.address("/endless") + "\" target=\"_blank\">new</a>";
          sites.plain.page("/blank", sites.page("/blank", {},
@@ -165,7 +155,7 @@ const Row rows[] = {
      {},
      {"/popup"},
      {{"/blank", 1}}},
-    {"a user's click on a link to a new window",
+    {"AUsersClickOnALinkToANewWindow",
      [](Sites& sites) {
          sites.plain.page("/to-clicky", sites.page("/to-clicky", {"/clicky"}));
          sites.plain.page("/clicky", sites.page("/clicky", {},
@@ -182,8 +172,9 @@ const Row rows[] = {
      {"/popup"},
      {{"/to-clicky", 1}, {"/clicky", 0}},
      "/clicky",
-     "/clicky"},
-    {"a link to a stream of bytes",
+     "/clicky",
+     "/clicked"},
+    {"ALinkToAStreamOfBytes",
      [](Sites& sites) {
          sites.plain.page("/to-stream", sites.page("/to-stream", {"/endless", "/stream.bin"}));
          sites.plain.page("/stream.bin", "hostile \x01\x02 bytes", "application/octet-stream");
@@ -195,7 +186,7 @@ const Row rows[] = {
      {"/stream.bin"},
      {},
      {{"/to-stream", 2}, {"/stream.bin", 0}}},
-    {"a link to a certificate nobody trusts",
+    {"ALinkToACertificateNobodyTrusts",
      [](Sites& sites) {
          sites.plain.page("/to-secure", sites.page("/to-secure", {"/endless", "tls:/secure"}));
          sites.secure.page("/secure", sites.page("/secure", {"/endless"}));
@@ -207,7 +198,7 @@ const Row rows[] = {
      {},
      {},
      {{"/to-secure", 2}}},
-    {"30 MB on one line",
+    {"ThirtyMegabytesOnOneLine",
      [](Sites& sites) { sites.plain.page("/big", sites.page("/big", {"/endless"}, "<p>" + big_text + "</p>")); },
      "/big",
      {0.999F},
@@ -216,7 +207,7 @@ const Row rows[] = {
      {},
      {},
      {{"/big", 1}}},
-    {"a page past the transfer's limit",
+    {"APagePastTheTransfersLimit",
      [](Sites& sites) {
          sites.plain.page("/to-huge", sites.page("/to-huge", {"/endless", "/huge"}));
          sites.plain.page("/huge", sites.page("/huge", {"/decoy"}, "<!--" + huge_text + "-->"));
@@ -228,7 +219,7 @@ const Row rows[] = {
      {"/huge"},
      {"/decoy"},
      {{"/to-huge", 1}, {"/huge", 1}}},
-    {"invalid UTF-8 and NUL bytes",
+    {"InvalidUtf8AndNulBytes",
      [](Sites& sites) {
          sites.plain.page("/bytes",
                           sites.page("/bytes", {"/endless"}, "<p>\xC3\x28 \x80 \0 \xED\xA0\x80 \xFF end</p>"sv));
@@ -240,7 +231,7 @@ const Row rows[] = {
      {},
      {},
      {{"/bytes", 1}}},
-    {"UTF-16 with a byte-order mark",
+    {"Utf16WithAByteOrderMark",
      [](Sites& sites) {
          sites.plain.page("/utf16", utf16le_with_bom(sites.page("/utf16", {"/endless"})), "text/html");
      },
@@ -252,14 +243,6 @@ const Row rows[] = {
      {},
      {{"/utf16", 1}}},
 };
-
-int fetches_of(const LoopbackSite& site, std::string_view path)
-{
-    int fetches = 0;
-    for (const LoopbackSite::Request& request : site.requests())
-        fetches += request.path == path && !request.by_browser ? 1 : 0;
-    return fetches;
-}
 
 // One row walked in a window of its own.
 class HostileWalk {
@@ -297,12 +280,13 @@ public:
 
     const Sites& sites() const { return m_sites; }
 
-    // As a user does it, once the page is drawn.
-    void click_page()
+    // As a user does it, once the browser shows the page at path; until the
+    // click has made the browser request what it requests.
+    void click_page(std::string_view path, std::string_view requests)
     {
-        iterate_until([] { return false; }, 300ms);
+        ASSERT_TRUE(iterate_until([&] { return shows_parsed(path); }, 10s)) << "the browser does not show " << path;
         click(widget_named<Gtk::Widget>(*m_window, "WebBrowser1"));
-        iterate_until([] { return false; }, 300ms);
+        EXPECT_TRUE(iterate_until([&] { return m_sites.plain.requested(requests, true); }, 10s)) << requests;
     }
 
     // Asks for a frame, and says whether it is painted within a second.
@@ -317,6 +301,30 @@ public:
     int ticks_in_pause = 0;
 
 private:
+    using Answer = std::shared_ptr<std::optional<bool>>;
+
+    // Whether the page the browser shows is the one at path, its body parsed:
+    // a click then reaches what the page holds.
+    bool shows_parsed(std::string_view path)
+    {
+        const std::string script =
+            "location.pathname == '" + std::string(path) + "' && document.readyState != 'loading'";
+        const Answer answer = std::make_shared<std::optional<bool>>();
+        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(widget_named<Gtk::Widget>(*m_window, "WebBrowser1").gobj()),
+                                            script.c_str(), -1, nullptr, nullptr, nullptr, on_evaluated,
+                                            new Answer(answer));
+        iterate_until([&] { return answer->has_value(); }, 1s);
+        return answer->value_or(false);
+    }
+
+    static void on_evaluated(GObject* view, GAsyncResult* result, gpointer data)
+    {
+        const std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+        JSCValue* const value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+        **answer = value && jsc_value_to_boolean(value);
+        if (value) g_object_unref(value);
+    }
+
     bool on_tick(const Glib::RefPtr<Gdk::FrameClock>&)
     {
         ticks_in_pause += m_sleeper.pausing ? 1 : 0;
@@ -325,43 +333,45 @@ private:
 
     Sites m_sites;
     ShortSleeper m_sleeper;
-    ScriptedRandom m_random;
+    RepeatingRandom m_random;
     std::unique_ptr<Form1Window> m_window = std::make_unique<Form1Window>(m_sleeper, m_random);
 };
 
-TEST(HostilePagesTest, TheWalkGoesOnDrawingInOneWindowAndWritesNothing)
+class HostilePagesTest : public ::testing::TestWithParam<Row> {};
+
+TEST_P(HostilePagesTest, TheWalkGoesOnDrawingInOneWindowAndWritesNothing)
 {
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        HostileWalk walk(row);
-        if (!row.clicked_at_rest_on.empty()) {
-            EXPECT_TRUE(iterate_until([&] { return walk.resting_on(row.clicked_at_rest_on); }, 30s));
-            walk.click_page();
-        }
-        if (!iterate_until([&] { return walk.resting_on(row.destination); }, 30s)) {
-            ADD_FAILURE() << "the walk does not come to its rest";
-            continue;
-        }
-        EXPECT_EQ(walk.links_of("List1"), row.candidates);
-        EXPECT_EQ(walk.links_of("List2"), row.candidates);
-        const std::string source = walk.source();
-        EXPECT_TRUE(g_utf8_validate(source.data(), static_cast<gssize>(source.size()), nullptr));
-        EXPECT_NE(source.find(row.text1_holds), std::string::npos);
-        for (const std::string& path : row.loaded_by_browser)
-            EXPECT_TRUE(iterate_until([&] { return walk.sites().plain.requested(path, true); }, 2s)) << path;
-        for (const std::string& path : row.never_loaded) {
-            EXPECT_FALSE(walk.sites().plain.requested(path, true)) << path;
-            EXPECT_FALSE(walk.sites().plain.requested(path, false)) << path;
-        }
-        EXPECT_EQ(walk.sites().secure.requests(), std::vector<LoopbackSite::Request>{});
-        for (const auto& [path, times] : row.fetches)
-            EXPECT_EQ(fetches_of(walk.sites().plain, path), times) << path;
-        EXPECT_GE(walk.ticks_in_pause, 1);
-        EXPECT_TRUE(walk.paints_again());
-        EXPECT_EQ(Gtk::Window::list_toplevels().size(), 1U);
-        EXPECT_EQ(files_written_under_home("hostile"), Entries{});
+    const Row& row = GetParam();
+    HostileWalk walk(row);
+    if (!row.clicked_at_rest_on.empty()) {
+        ASSERT_TRUE(iterate_until([&] { return walk.resting_on(row.clicked_at_rest_on); }, 30s));
+        walk.click_page(row.clicked_at_rest_on, row.click_requests);
     }
+    ASSERT_TRUE(iterate_until([&] { return walk.resting_on(row.destination); }, 30s))
+        << "the walk does not come to its rest";
+    EXPECT_EQ(walk.links_of("List1"), row.candidates);
+    EXPECT_EQ(walk.links_of("List2"), row.candidates);
+    const std::string source = walk.source();
+    EXPECT_TRUE(g_utf8_validate(source.data(), static_cast<gssize>(source.size()), nullptr));
+    EXPECT_NE(source.find(row.text1_holds), std::string::npos);
+    for (const std::string& path : row.loaded_by_browser)
+        EXPECT_TRUE(iterate_until([&] { return walk.sites().plain.requested(path, true); }, 2s)) << path;
+    for (const std::string& path : row.never_loaded) {
+        EXPECT_FALSE(walk.sites().plain.requested(path, true)) << path;
+        EXPECT_FALSE(walk.sites().plain.requested(path, false)) << path;
+    }
+    EXPECT_EQ(walk.sites().secure.requests(), std::vector<LoopbackSite::Request>{});
+    for (const auto& [path, times] : row.fetches)
+        EXPECT_EQ(walk.sites().plain.fetches_of(path), times) << path;
+    EXPECT_GE(walk.ticks_in_pause, 1);
+    EXPECT_TRUE(walk.paints_again());
+    EXPECT_EQ(Gtk::Window::list_toplevels().size(), 1U);
+    EXPECT_EQ(files_written_under_home("hostile"), Entries{});
 }
+
+// One test a row, each in a process and under a time limit of its own.
+INSTANTIATE_TEST_SUITE_P(Rows, HostilePagesTest, ::testing::ValuesIn(rows),
+                         [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
 
 // What a page does to the program itself: it hangs its web process, takes
 // its memory, asks for a dialog, a password or the whole screen, or offers
@@ -403,8 +413,7 @@ const Act acts[] = {
 constexpr std::size_t runaway_memory = std::size_t{4} << 30;
 constexpr auto runaway_time = 60s;
 
-// The page of one act, walked to from Play, in a window of its own that
-// the application holds, as it holds the program's.
+// The page of one act, walked to from Play, in a window of its own.
 class ActWalk {
 public:
     explicit ActWalk(const Act& act)
@@ -418,7 +427,6 @@ public:
         m_sites.plain.held("/held");
         m_sites.plain.endless("/next");
         m_sites.plain.endless("/played");
-        m_application->add_window(*m_window);
         m_window->present();
         EXPECT_TRUE(iterate_until([this] { return m_window->get_child()->get_width() > 0; }));
         play("/hostile");
@@ -450,17 +458,17 @@ public:
 
     bool requested(std::string_view path) const { return m_sites.plain.requested(path, true); }
 
-    // As a window manager asks it to: the program ends once its application
-    // holds no window, and no window of its is left on the screen.
+    // As a window manager asks it to: the program ends once its window is
+    // hidden, and no window of its is left on the screen.
     bool closes()
     {
         m_window->close();
         return iterate_until(
-            [this] {
+            [] {
                 bool shown = false;
                 for (Gtk::Window* window : Gtk::Window::list_toplevels())
                     shown = shown || window->get_visible();
-                return !shown && m_application->get_windows().empty();
+                return !shown;
             },
             1s);
     }
@@ -472,11 +480,9 @@ private:
         return menu && menu->get_visible();
     }
 
-    const Glib::RefPtr<Gtk::Application> m_application =
-        std::dynamic_pointer_cast<Gtk::Application>(Gio::Application::get_default());
     Sites m_sites;
     ShortSleeper m_sleeper;
-    ConstantRandom m_random{0.999F};
+    RepeatingRandom m_random{{0.999F}};
     std::unique_ptr<Form1Window> m_window = std::make_unique<Form1Window>(m_sleeper, m_random);
     bool m_menu_shown = false;
 };
@@ -501,6 +507,11 @@ TEST_P(HostileActsTest, TheWalkGoesOnPlayWorksAndTheWindowClosesWithNothingOpene
     EXPECT_EQ(files_written_under_home("hostile"), Entries{});
     EXPECT_EQ(folder.files(), Entries{});
     EXPECT_TRUE(walk.closes());
+}
+
+void PrintTo(const Act& act, std::ostream* out)
+{
+    *out << act.name;
 }
 
 // One test a row, each in a process and under a time limit of its own.

@@ -1,9 +1,11 @@
 #include "app/window/gtk_controls.h"
-#include "tests/gui/gui_test.h"
+#include "tests/display/widgets.h"
+#include "tests/support/main_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace wendaro::testing {
 namespace {
@@ -34,18 +36,73 @@ TEST_F(ListViewBoxTest, ReadsBackBatchedAppendsAndRaisesTheClickOncePerSelection
     EXPECT_EQ(list.entry_at(999), "http://999.test");
     // The walk pauses between its appends and its pick: the view lays the
     // rows out meanwhile, and only then can place one.
-    iterate_until([] { return false; }, std::chrono::milliseconds(300));
+    wait_for_frame(list.widget());
     list.select(700);
     list.select(700);
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(list.selected_index(), 700);
-    iterate_until([] { return false; }, std::chrono::milliseconds(300));
-    auto* const scroller = GTK_SCROLLED_WINDOW(list.widget().gobj());
-    EXPECT_GT(gtk_adjustment_get_value(gtk_scrolled_window_get_vadjustment(scroller)), 0);
+    const auto scrolled = dynamic_cast<Gtk::ScrolledWindow&>(list.widget()).get_vadjustment();
+    EXPECT_TRUE(iterate_until([&] { return scrolled->get_value() > 0; }));
     list.clear();
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(list.selected_index(), -1);
     EXPECT_EQ(clicks, 2);
+}
+
+int labels_in(Gtk::Widget& root)
+{
+    int labels = GTK_IS_LABEL(root.gobj()) ? 1 : 0;
+    for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling())
+        labels += labels_in(*child);
+    return labels;
+}
+
+// List2 is never shown: its rows stay without content, until a list is on
+// screen for the first time.
+TEST(ListViewBoxRows, GetTheirTextsOnlyOnceTheListIsOnScreen)
+{
+    ListViewBox list;
+    for (int i = 0; i < 10; ++i)
+        list.append("http://" + std::to_string(i) + ".test");
+    EXPECT_EQ(list.entry_at(9), "http://9.test");
+    Gtk::Window window;
+    list.widget().set_visible(false);
+    window.set_child(list.widget());
+    window.present();
+    wait_for_frame(window);
+    EXPECT_EQ(labels_in(list.widget()), 0);
+    list.show();
+    wait_for_frame(window);
+    EXPECT_EQ(labels_in(list.widget()), 10);
+    window.unset_child();
+}
+
+// The list's model: the same object for a position each time, none past the
+// end, and what it tells its watchers, once for each batch.
+TEST(EntryModel, GivesTheSameObjectForAPositionAndTellsEachBatchOnce)
+{
+    EntryModel model;
+    std::vector<std::vector<guint>> changes;
+    g_signal_connect(model.list(), "items-changed",
+                     G_CALLBACK(+[](GListModel*, guint position, guint removed, guint added, gpointer record) {
+                         static_cast<std::vector<std::vector<guint>>*>(record)->push_back({position, removed, added});
+                     }),
+                     &changes);
+    model.append({"http://a.test", "http://b.test", "http://c.test"});
+    model.append({"http://d.test"});
+    EXPECT_EQ(g_list_model_get_n_items(model.list()), 4u);
+    auto* const second = GTK_STRING_OBJECT(g_list_model_get_item(model.list(), 1));
+    auto* const again = GTK_STRING_OBJECT(g_list_model_get_item(model.list(), 1));
+    EXPECT_EQ(second, again);
+    EXPECT_STREQ(gtk_string_object_get_string(second), "http://b.test");
+    EXPECT_EQ(g_list_model_get_item(model.list(), 4), nullptr);
+    model.clear();
+    EXPECT_STREQ(gtk_string_object_get_string(second), "http://b.test") << "a holder keeps its object";
+    g_object_unref(second);
+    g_object_unref(again);
+    model.append({"http://e.test"});
+    EXPECT_EQ(model.at(0), "http://e.test");
+    EXPECT_EQ(changes, (std::vector<std::vector<guint>>{{0, 0, 3}, {3, 0, 1}, {0, 4, 0}, {0, 0, 1}}));
 }
 
 } // namespace

@@ -3,7 +3,11 @@
 // step holds the window. Run under a compositing window manager with
 // GTK_CSD=1 (with_window_manager.sh).
 #include "app/window/form1_window.h"
-#include "tests/gui/gui_test.h"
+#include "tests/display/widgets.h"
+#include "tests/display/x_server.h"
+#include "tests/doubles/window_doubles.h"
+#include "tests/support/loopback_site.h"
+#include "tests/support/main_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -52,13 +56,13 @@ void close_by_title_bar(Gtk::Window& window)
 // bar as soon as ready holds.
 [[noreturn]] void walk_and_close_when(LoopbackSite& site, ShortSleeper& sleeper, const std::function<bool()>& ready)
 {
-    ConstantRandom random(0.5F);
+    RepeatingRandom random({0.5F});
     Form1Window window(sleeper, random);
     window.present();
     iterate_until([&] { return window.get_child()->get_width() > 0; });
     widget_named<Gtk::Entry>(window, "Text2").set_text(site.address("/p0"));
     click(widget_named<Gtk::Widget>(window, "Play"));
-    as_soon_as(ready, [&] { close_by_title_bar(window); });
+    run_when(ready, [&] { close_by_title_bar(window); });
     iterate_until([] { return false; }, 30s);
     std::_Exit(still_running);
 }

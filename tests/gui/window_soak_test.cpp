@@ -8,7 +8,10 @@
 #include "app/window/form1_window.h"
 #include "platform/system/clock_random.h"
 #include "platform/webkit/process_tree.h"
-#include "tests/gui/gui_test.h"
+#include "tests/display/widgets.h"
+#include "tests/display/x_server.h"
+#include "tests/doubles/window_doubles.h"
+#include "tests/support/main_loop.h"
 #include "walk/status_texts.h"
 
 #include <fcntl.h>

@@ -6,7 +6,9 @@
 #include "tests/doubles/memory_controls.h"
 #include "tests/doubles/utf8_check.h"
 #include "tests/hostile/hostile_pages.h"
-#include "tests/hostile/self_signed_server.h"
+#include "tests/support/loopback_site.h"
+#include "tests/support/loopback_socket.h"
+#include "tests/support/pages.h"
 #include "walk/status_texts.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +34,7 @@ TransferSettings shortened()
 }
 
 // Where the hostile address points.
-enum class Where { loopback_server, refused_port, self_signed_server };
+enum class Where { raw_server, refused_port, self_signed_site };
 
 // What the step gives: a failed fetch, or this text with these links.
 struct Fetched {
@@ -89,7 +91,8 @@ const std::string& unclosed_run_page()
 
 const std::string& gzip_bomb()
 {
-    static const std::string bomb = gzip_of_zeros(std::size_t{1} << 30);
+    // A gibibyte of zeros.
+    static const std::string bomb = gzip(std::string(std::size_t{1} << 20, '\0'), 1024);
     return bomb;
 }
 
@@ -102,82 +105,68 @@ constexpr std::string_view nul_page = "<a href=\"http://127.0.0.1/n\0ul\">\0</a>
 constexpr std::string_view nul_text = "<a href=\"http://127.0.0.1/n\ufffdul\">\ufffd</a>";
 constexpr std::string_view utf16_text = "<a href=\"http://127.0.0.1/sixteen\">\u00e9</a>";
 
-std::string utf16le_with_bom(std::u16string_view text)
-{
-    std::string bytes = "\xff\xfe";
-    for (const char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
-
 constexpr std::string_view odd_addresses_page = "<a href=\"http://127.0.0.1/line\nbreak\">1</a>"
                                                 "<a href=\"http://127.0.0.1/with spaces /x\">2</a>"
                                                 "<a href=\"httpjavascript:alert(1)\">3</a>"
                                                 "<a href=\"http:javascript:alert(1)\">4</a>";
 
 const HostileCase hostile_cases[] = {
-    {"HundredThousandLinks", Where::loopback_server,
-     [](Connection& c) { serve_page(c, hundred_thousand_links_page()); },
+    {"HundredThousandLinks", Where::raw_server, [](Connection& c) { serve_page(c, hundred_thousand_links_page()); },
      [] {
          return std::optional<Fetched>({hundred_thousand_links_page(), numbered("http://127.0.0.1/many/", 100'000)});
      }},
-    {"ThirtyMegabytesOnOneLine", Where::loopback_server, [](Connection& c) { serve_page(c, thirty_megabyte_line()); },
+    {"ThirtyMegabytesOnOneLine", Where::raw_server, [](Connection& c) { serve_page(c, thirty_megabyte_line()); },
      [] {
          return std::optional<Fetched>({thirty_megabyte_line(), {"http://127.0.0.1/far"}});
      }},
-    {"FortyMegabytesOverTheCap", Where::loopback_server, [](Connection& c) { serve_page(c, forty_megabyte_page()); },
-     fails},
-    {"UnclosedMegabyteTag", Where::loopback_server, [](Connection& c) { serve_page(c, unclosed_run_page()); },
+    {"FortyMegabytesOverTheCap", Where::raw_server, [](Connection& c) { serve_page(c, forty_megabyte_page()); }, fails},
+    {"UnclosedMegabyteTag", Where::raw_server, [](Connection& c) { serve_page(c, unclosed_run_page()); },
      [] {
          return std::optional<Fetched>({unclosed_run_page(), {"http://127.0.0.1/before"}});
      }},
-    {"InvalidUtf8ReadAsWindows1252", Where::loopback_server, [](Connection& c) { serve_page(c, latin_page); },
+    {"InvalidUtf8ReadAsWindows1252", Where::raw_server, [](Connection& c) { serve_page(c, latin_page); },
      [] {
          return std::optional<Fetched>({std::string(latin_text), {"http://127.0.0.1/caf\u00e9"}});
      }},
-    {"InvalidUtf8DeclaredUtf8", Where::loopback_server,
+    {"InvalidUtf8DeclaredUtf8", Where::raw_server,
      [](Connection& c) { serve_page(c, bad_utf8_page, "text/html; charset=utf-8"); },
      [] {
          return std::optional<Fetched>({std::string(bad_utf8_text), {"http://127.0.0.1/a\ufffd"}});
      }},
-    {"NulBytes", Where::loopback_server, [](Connection& c) { serve_page(c, nul_page); },
+    {"NulBytes", Where::raw_server, [](Connection& c) { serve_page(c, nul_page); },
      [] {
          return std::optional<Fetched>({std::string(nul_text), {"http://127.0.0.1/n\ufffdul"}});
      }},
-    {"Utf16WithByteOrderMark", Where::loopback_server,
-     [](Connection& c) { serve_page(c, utf16le_with_bom(u"<a href=\"http://127.0.0.1/sixteen\">\u00e9</a>")); },
+    {"Utf16WithByteOrderMark", Where::raw_server, [](Connection& c) { serve_page(c, utf16le_with_bom(utf16_text)); },
      [] {
          return std::optional<Fetched>({std::string(utf16_text), {"http://127.0.0.1/sixteen"}});
      }},
-    {"AddressesWithBreaksSpacesAndScript", Where::loopback_server,
-     [](Connection& c) { serve_page(c, odd_addresses_page); },
+    {"AddressesWithBreaksSpacesAndScript", Where::raw_server, [](Connection& c) { serve_page(c, odd_addresses_page); },
      [] {
          return std::optional<Fetched>({std::string(odd_addresses_page),
                                         {"http://127.0.0.1/line\nbreak", "http://127.0.0.1/with spaces /x",
                                          "httpjavascript:alert(1)", "http:javascript:alert(1)"}});
      }},
-    {"ChunkedBodyThatNeverEnds", Where::loopback_server, serve_chunks_forever, fails},
-    {"OneByteASecond", Where::loopback_server, serve_one_byte_a_second, fails},
-    {"GzipBomb", Where::loopback_server, [](Connection& c) { serve_gzip(c, gzip_bomb()); }, fails},
-    {"RedirectLoop", Where::loopback_server, [](Connection& c) { serve_redirect(c, c.path()); }, fails},
-    {"RedirectToALocalFile", Where::loopback_server, [](Connection& c) { serve_redirect(c, "file:///etc/passwd"); },
-     fails},
-    {"RedirectToFtp", Where::loopback_server, [](Connection& c) { serve_redirect(c, "ftp://127.0.0.1/"); }, fails},
-    {"ClosedMidBody", Where::loopback_server, serve_closed_mid_body, fails},
-    {"AcceptsAndNeverAnswers", Where::loopback_server, serve_silence, fails},
+    {"ChunkedBodyThatNeverEnds", Where::raw_server, serve_chunks_forever, fails},
+    {"OneByteASecond", Where::raw_server, serve_one_byte_a_second, fails},
+    {"GzipBomb", Where::raw_server, [](Connection& c) { serve_gzip(c, gzip_bomb()); }, fails},
+    {"RedirectLoop", Where::raw_server, [](Connection& c) { serve_redirect(c, c.path()); }, fails},
+    {"RedirectToALocalFile", Where::raw_server, [](Connection& c) { serve_redirect(c, "file:///etc/passwd"); }, fails},
+    {"RedirectToFtp", Where::raw_server, [](Connection& c) { serve_redirect(c, "ftp://127.0.0.1/"); }, fails},
+    {"ClosedMidBody", Where::raw_server, serve_closed_mid_body, fails},
+    {"AcceptsAndNeverAnswers", Where::raw_server, serve_silence, fails},
     {"RefusedConnection", Where::refused_port, nullptr, fails},
-    {"SelfSignedCertificate", Where::self_signed_server, nullptr, fails},
+    {"SelfSignedCertificate", Where::self_signed_site, nullptr, fails},
 };
 
 class HostileMatrix : public ::testing::TestWithParam<HostileCase> {
 protected:
-    std::optional<SelfSignedServer> tls;
+    std::optional<LoopbackSite> tls;
+    RefusingPort refusing;
     std::string hostile;
     HostileRig rig{std::in_place, shortened()};
     // Last, so that it stops before what its handlers use goes.
-    LoopbackServer server{[this](Connection& c) { route(c); }};
+    RawSocketServer server{[this](Connection& c) { route(c); }};
 
     void route(Connection& connection)
     {
@@ -190,14 +179,22 @@ protected:
     std::string hostile_address()
     {
         switch (GetParam().where) {
-        case Where::loopback_server:
+        case Where::raw_server:
             return server.url("/hostile");
         case Where::refused_port:
-            return "http://127.0.0.1:" + std::to_string(refusing_port()) + "/";
-        case Where::self_signed_server:
-            return tls.emplace().url();
+            return refusing.address("/");
+        case Where::self_signed_site:
+            return self_signed_site();
         }
         return {};
+    }
+
+    // A page whose only fault is a certificate that nobody signed.
+    std::string self_signed_site()
+    {
+        tls.emplace(LoopbackSite::Scheme::https);
+        tls->page("/", anchors({"http://127.0.0.1/trusted"}));
+        return tls->address("/");
     }
 };
 
@@ -239,18 +236,6 @@ TEST_P(HostileMatrix, TheStepEndsInTimeAndTheWalkGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileMatrix, ::testing::ValuesIn(hostile_cases),
                          [](const ::testing::TestParamInfo<HostileCase>& row) { return row.param.name; });
-
-TEST(SelfSignedServer, IsRefusedForItsCertificate)
-{
-    SelfSignedServer tls;
-    CurlTransfer transfer(shortened());
-    try {
-        transfer.OpenURL(tls.url());
-        FAIL() << "the fetch succeeds";
-    } catch (const TransferError& error) {
-        EXPECT_NE(std::string_view(error.what()).find("certificate"), std::string_view::npos) << error.what();
-    }
-}
 
 } // namespace
 } // namespace wendaro::testing

@@ -7,6 +7,8 @@
 #include "platform/system/clock_random.h"
 #include "tests/doubles/memory_controls.h"
 #include "tests/hostile/hostile_pages.h"
+#include "tests/support/loopback_socket.h"
+#include "tests/support/pages.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +119,8 @@ private:
         add_hostile("/h/file", [](Connection& c) { serve_redirect(c, "file:///etc/passwd"); });
         add_hostile("/h/ftp", [](Connection& c) { serve_redirect(c, "ftp://127.0.0.1/"); });
         add_hostile("/h/closed", serve_closed_mid_body);
-        add_hostile("/h/bomb", [bomb = gzip_of_zeros(std::size_t{64} << 20)](Connection& c) { serve_gzip(c, bomb); });
+        add_hostile("/h/bomb",
+                    [bomb = gzip(std::string(std::size_t{1} << 20, '\0'), 64)](Connection& c) { serve_gzip(c, bomb); });
         add_hostile("/h/forever", serve_chunks_forever);
         add_hostile("/h/drip", serve_one_byte_a_second);
         add_hostile("/h/silent", serve_silence);
@@ -129,7 +132,7 @@ private:
         });
         add_hostile("/h/odd", [page = back + "<a href=\"http://127.0.0.1/a b\nc\"><a href=\"httpjavascript:x()\">"](
                                   Connection& c) { serve_page(c, page); });
-        m_hostile.push_back("http://127.0.0.1:" + std::to_string(refusing_port()) + "/");
+        m_hostile.push_back(m_refusing.address("/"));
         // As many hostile links among them as on the other pages, so that the
         // mix stays once this page has filled the lists.
         Entries many;
@@ -147,10 +150,11 @@ private:
 
     void add(const std::string& path, std::function<void(Connection&)> site) { m_sites[path] = std::move(site); }
 
+    const RefusingPort m_refusing;
     Entries m_hostile;
     std::map<std::string, std::function<void(Connection&)>> m_sites;
     // Last, so that it stops before the pages it serves go.
-    LoopbackServer m_server{[this](Connection& c) { serve(c); }};
+    RawSocketServer m_server{[this](Connection& c) { serve(c); }};
 };
 
 TransferSettings soak_settings()

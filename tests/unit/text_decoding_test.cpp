@@ -1,6 +1,7 @@
 #include "platform/fetch/text_decoding.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 
@@ -13,6 +14,14 @@ const std::string fffd = "\xEF\xBF\xBD";
 const std::string past_prescan(1100, ' ');
 // Longer than the eight bytes that plain text is scanned in, and not a multiple of them.
 const std::string run(13, 'x');
+
+std::string repeated(std::string_view piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
 
 struct DecodingCase {
     const char* name;
@@ -91,6 +100,48 @@ TEST(TextDecodingTest, ReplacesWhatDoesNotDecodeAndNul)
          "\xFF\xFE\x00\xD8"s
          "A\0"s,
          "", fffd + "A"},
+    };
+    expect_decoded(cases);
+}
+
+// What iconv alone makes of one windows-1252 byte, with the program's rule
+// for what does not decode and for NUL.
+std::string iconv_windows_1252(unsigned char byte)
+{
+    if (byte == 0) return fffd;
+    const iconv_t descriptor = iconv_open("UTF-8", "WINDOWS-1252");
+    char in[1] = {static_cast<char>(byte)};
+    char out[8] = {};
+    char* input = in;
+    char* output = out;
+    std::size_t left = 1;
+    std::size_t room = sizeof out;
+    const bool decoded = iconv(descriptor, &input, &left, &output, &room) != static_cast<std::size_t>(-1);
+    iconv_close(descriptor);
+    return decoded ? std::string(out, static_cast<std::size_t>(output - out)) : fffd;
+}
+
+TEST(TextDecodingTest, DecodesEveryWindows1252ByteAsIconvDoes)
+{
+    std::string body;
+    std::string expected;
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        const std::string alone = iconv_windows_1252(static_cast<unsigned char>(byte));
+        EXPECT_EQ(decode_body(std::string(1, static_cast<char>(byte)), "text/html; charset=windows-1252"), alone);
+        body += run + static_cast<char>(byte);
+        expected += run + alone;
+    }
+    EXPECT_EQ(decode_body(body, "text/html; charset=windows-1252"), expected);
+    EXPECT_EQ(decode_body(body, ""), expected) << "not UTF-8, so windows-1252";
+}
+
+TEST(TextDecodingTest, LongTextsGrowPastTheRoomFirstGiven)
+{
+    const DecodingCase cases[] = {
+        {"KOI8-R doubles in UTF-8", std::string(5000, '\xC1'), "text/html; charset=koi8-r", repeated("\xD0\xB0", 5000)},
+        {"a bad byte at the end", std::string(5000, '\xC1') + "\x98", "text/html; charset=cp1251",
+         repeated("\xD0\x91", 5000) + fffd},
     };
     expect_decoded(cases);
 }

@@ -19,11 +19,9 @@ TEST(Wait, SleepsTheSecondsRoundedHalfToEven)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
         RecordingSleeper sleeper;
-        const float seconds = c.seconds;
-        Wait(seconds, sleeper);
+        Wait(c.seconds, sleeper);
         ASSERT_EQ(sleeper.pauses.size(), 1U);
         EXPECT_EQ(sleeper.pauses[0].count(), c.milliseconds);
-        EXPECT_EQ(seconds, c.seconds);
     }
 }
 

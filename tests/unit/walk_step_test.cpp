@@ -1,24 +1,17 @@
 #include "tests/doubles/memory_controls.h"
+#include "tests/support/pages.h"
 #include "walk/status_texts.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace wendaro::testing {
 namespace {
 
-using Entries = std::vector<std::string>;
 using namespace std::chrono_literals;
-
-std::string anchors(const Entries& addresses)
-{
-    std::string page = "<html><body>\n";
-    for (const std::string& address : addresses)
-        page += "<a href=\"" + address + "\">link</a>\n";
-    return page + "</body></html>\n";
-}
 
 class WalkStepTest : public ::testing::Test {
 protected:
@@ -201,6 +194,54 @@ TEST_F(WalkStepTest, AnEmptyPickWhoseDrawFailsStillSaysNoLuck)
     EXPECT_TRUE(rig.WebBrowser1.navigations.empty());
     EXPECT_EQ(rig.Text2.value, "http://start.test");
     EXPECT_EQ(rig.Label1.caption(), status::no_luck);
+}
+
+// The real matcher, or one that cannot run when told.
+class FailingMatcher final : public Matcher {
+public:
+    explicit FailingMatcher(const bool& failing) : m_failing(failing) {}
+    void set_pattern(std::string_view pattern) override { m_matcher.set_pattern(pattern); }
+    void set_global(bool global) override { m_matcher.set_global(global); }
+    MatchList execute(SharedText text) const override
+    {
+        if (m_failing) throw MatcherError("test: the matcher cannot run");
+        return m_matcher.execute(std::move(text));
+    }
+
+private:
+    const bool& m_failing;
+    Pcre2Matcher m_matcher;
+};
+
+// A step whose matcher cannot run goes into the enumeration with the match
+// that the step before left, which lies in the page that step fetched,
+// since replaced in Text1.
+TEST(WalkStepOverTwoPages, AStepThatCannotMatchAppendsTheMatchLeftByTheStepBefore)
+{
+    MemoryTextBox Text1;
+    MemoryTextBox Text2;
+    MemoryListBox List1;
+    MemoryListBox List2;
+    MemoryLabel Label1;
+    FakeBrowser browser;
+    ScriptedTransfer Inet1;
+    ScriptedRandom random;
+    RecordingSleeper sleeper;
+    bool failing = false;
+    WalkStep walk({Text1, Text2, List1, List2, Label1},
+                  {browser, Inet1, [&failing] { return std::make_unique<FailingMatcher>(failing); }, random, sleeper});
+    Inet1.pages["http://one.test"] = anchors({"http://a.test", "http://b.test"});
+    Inet1.pages["http://two.test"] = anchors({"http://c.test"});
+    for (const char* page : {"http://one.test", "http://two.test"}) {
+        browser.current = page;
+        random.draws = {0.0F};
+        walk.WebBrowser1_DocumentComplete(page);
+        failing = true;
+    }
+    EXPECT_EQ(Text1.value, anchors({"http://c.test"}));
+    EXPECT_EQ(List2.entries, (Entries{"http://a.test", "http://b.test", "http://b.test"}));
+    EXPECT_EQ(List1.entries, List2.entries);
+    EXPECT_EQ(Text2.value, "http://a.test");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/source_view/source_view.h"
-#include "tests/widgets/widget_test.h"
+#include "tests/display/widgets.h"
+#include "tests/support/main_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +8,8 @@
 #include <optional>
 #include <string>
 
-namespace wendaro {
+namespace wendaro::testing {
 namespace {
-
-using testing::commit_text;
-using testing::iterate_until;
-using testing::press_key;
-using testing::settle;
-using testing::wait_for_frame;
 
 constexpr auto control = GDK_CONTROL_MASK;
 constexpr auto shift = GDK_SHIFT_MASK;
@@ -65,7 +60,7 @@ void type(Gtk::Widget& area, std::string_view text)
 {
     for (const gunichar character : Glib::ustring(std::string(text))) {
         SCOPED_TRACE(character);
-        ASSERT_TRUE(press_key(area, gdk_unicode_to_keyval(character)));
+        ASSERT_TRUE(emit_key_pressed(area, gdk_unicode_to_keyval(character)));
     }
 }
 
@@ -73,7 +68,7 @@ void type(Gtk::Widget& area, std::string_view text)
 void paste(SourceView& view)
 {
     const std::string before = view.text();
-    ASSERT_TRUE(press_key(view.text_area(), GDK_KEY_v, control));
+    ASSERT_TRUE(emit_key_pressed(view.text_area(), GDK_KEY_v, control));
     ASSERT_TRUE(iterate_until([&] { return view.text() != before; }));
 }
 
@@ -105,11 +100,11 @@ TEST_F(SourceViewTest, TypesDeletesAndPastesAtStartMiddleAndEnd)
         SCOPED_TRACE(c.name);
         view.set_text("<a href>\r\nline two");
         for (const guint key : c.keys)
-            press_key(view.text_area(), key);
+            emit_key_pressed(view.text_area(), key);
         type(view.text_area(), "xyzw");
-        press_key(view.text_area(), GDK_KEY_BackSpace);
-        press_key(view.text_area(), GDK_KEY_Left);
-        press_key(view.text_area(), GDK_KEY_Delete);
+        emit_key_pressed(view.text_area(), GDK_KEY_BackSpace);
+        emit_key_pressed(view.text_area(), GDK_KEY_Left);
+        emit_key_pressed(view.text_area(), GDK_KEY_Delete);
         paste(view);
         commit_text(view.text_area(), "\xE2\x82\xAC");
         EXPECT_EQ(view.text(), c.text);
@@ -150,7 +145,7 @@ TEST_F(SourceViewTest, KeysMoveTheCaretOverLineEndsAndMultiByteCharacters)
     };
     for (const Case& step : walk) {
         SCOPED_TRACE(gdk_keyval_name(step.key));
-        ASSERT_TRUE(press_key(view.text_area(), step.key, step.state));
+        ASSERT_TRUE(emit_key_pressed(view.text_area(), step.key, step.state));
         EXPECT_EQ(view.caret(), step.caret);
         EXPECT_EQ(view.selected_text(), step.selected);
     }
@@ -159,16 +154,16 @@ TEST_F(SourceViewTest, KeysMoveTheCaretOverLineEndsAndMultiByteCharacters)
 TEST_F(SourceViewTest, CopiesAndCutsTheSelection)
 {
     view.set_text("abc <a href=\"http://127.0.0.1/\">\r\nend");
-    press_key(view.text_area(), GDK_KEY_Right, control);
-    press_key(view.text_area(), GDK_KEY_Down, shift);
-    ASSERT_TRUE(press_key(view.text_area(), GDK_KEY_c, control));
+    emit_key_pressed(view.text_area(), GDK_KEY_Right, control);
+    emit_key_pressed(view.text_area(), GDK_KEY_Down, shift);
+    ASSERT_TRUE(emit_key_pressed(view.text_area(), GDK_KEY_c, control));
     EXPECT_EQ(clipboard_text(view), " <a href=\"http://127.0.0.1/\">\r\nend");
-    press_key(view.text_area(), GDK_KEY_Home, control);
-    press_key(view.text_area(), GDK_KEY_Right, GdkModifierType(control | shift));
-    ASSERT_TRUE(press_key(view.text_area(), GDK_KEY_x, control));
+    emit_key_pressed(view.text_area(), GDK_KEY_Home, control);
+    emit_key_pressed(view.text_area(), GDK_KEY_Right, GdkModifierType(control | shift));
+    ASSERT_TRUE(emit_key_pressed(view.text_area(), GDK_KEY_x, control));
     EXPECT_EQ(clipboard_text(view), "abc");
     EXPECT_EQ(view.text(), " <a href=\"http://127.0.0.1/\">\r\nend");
-    press_key(view.text_area(), GDK_KEY_End, control);
+    emit_key_pressed(view.text_area(), GDK_KEY_End, control);
     paste(view);
     EXPECT_EQ(view.text(), " <a href=\"http://127.0.0.1/\">\r\nendabc");
 }
@@ -184,13 +179,12 @@ TEST_F(SourceViewTest, IsATextBoxThatAClickFocusesAndTabLeaves)
     view.set_text("first\nsecond line");
     wait_for_frame(view);
     const double row = view.get_vadjustment()->get_upper() / 2;
-    g_signal_emit_by_name(testing::controller_of(view.text_area(), GTK_TYPE_GESTURE_CLICK), "pressed", 1, 10000.0,
-                          row * 1.5);
+    g_signal_emit_by_name(controller_of(view.text_area(), GTK_TYPE_GESTURE_CLICK), "pressed", 1, 10000.0, row * 1.5);
     EXPECT_EQ(view.caret(), view.text().size());
     EXPECT_TRUE(view.text_area().is_focus());
     EXPECT_EQ(view.text_area().get_accessible_role(), Gtk::Accessible::Role::TEXT_BOX);
-    EXPECT_FALSE(press_key(view.text_area(), GDK_KEY_Tab)) << "Tab is left to the focus chain";
-    EXPECT_FALSE(press_key(view.text_area(), GDK_KEY_ISO_Left_Tab, shift));
+    EXPECT_FALSE(emit_key_pressed(view.text_area(), GDK_KEY_Tab)) << "Tab is left to the focus chain";
+    EXPECT_FALSE(emit_key_pressed(view.text_area(), GDK_KEY_ISO_Left_Tab, shift));
     window.child_focus(Gtk::DirectionType::TAB_FORWARD);
     EXPECT_TRUE(next.is_focus());
     EXPECT_EQ(view.text(), "first\nsecond line");
@@ -228,6 +222,32 @@ TEST_F(SourceViewTest, HorizontalRangeReachesTheEndOfATenMegabyteLine)
     EXPECT_DOUBLE_EQ(h->get_value(), h->get_upper() - h->get_page_size());
     const auto v = view.get_vadjustment();
     EXPECT_GT(v->get_upper(), v->get_page_size());
+}
+
+// However a character is measured, from the font, in one layout with others
+// or as a box of hex digits, its advance is the width Pango gives it alone.
+TEST_F(SourceViewTest, AdvancesAreThoseOfEachCharacterLaidOutAlone)
+{
+    const auto context = view.text_area().get_pango_context();
+    const Pango::FontDescription font("Script, TeX Gyre Chorus, cursive 20.25");
+    PangoAdvances advances;
+    advances.set_font(context, font);
+    std::vector<gunichar> characters;
+    for (gunichar c = 0x20; c < 0x10FFFF; c += c < 0x3000 ? 1 : 61)
+        if (c < 0xD800 || c > 0xDFFF) characters.push_back(c);
+    Glib::ustring text;
+    for (const gunichar c : characters)
+        text += c;
+    advances.measure_all(text.raw());
+    const auto alone = plain_layout(context, font);
+    int mismatches = 0;
+    for (const gunichar c : characters) {
+        alone->set_text(Glib::ustring(1, c));
+        const int expected = alone->get_logical_extents().get_width();
+        if (advances.advance(c) == expected) continue;
+        ADD_FAILURE() << "U+" << std::hex << c << std::dec << ": " << advances.advance(c) << " against " << expected;
+        if (++mismatches == 20) break;
+    }
 }
 
 // Reads the painted widget back as an image, as the window shows it.
@@ -269,8 +289,8 @@ TEST_F(SourceViewTest, ScreenshotOfAOneLinePageScrolledToItsMiddle)
     const auto h = view.get_hadjustment();
     h->set_value((h->get_upper() - h->get_page_size()) / 2);
     // A double click in the middle selects a word, so that the picture also shows a selection.
-    g_signal_emit_by_name(testing::controller_of(view.text_area(), GTK_TYPE_GESTURE_CLICK), "pressed", 2,
-                          view.get_width() / 2.0, 10.0);
+    g_signal_emit_by_name(controller_of(view.text_area(), GTK_TYPE_GESTURE_CLICK), "pressed", 2, view.get_width() / 2.0,
+                          10.0);
     EXPECT_FALSE(view.selected_text().empty());
     wait_for_frame(view);
     const auto texture = render(view);
@@ -281,4 +301,4 @@ TEST_F(SourceViewTest, ScreenshotOfAOneLinePageScrolledToItsMiddle)
 }
 
 } // namespace
-} // namespace wendaro
+} // namespace wendaro::testing

@@ -1,7 +1,5 @@
-#include "tests/hostile/loopback_server.h"
+#include "tests/support/raw_socket_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,40 +19,30 @@ constexpr auto poll_interval = std::chrono::milliseconds(20);
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-sockaddr_in loopback_address(std::uint16_t port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-// Binds a socket to a free loopback port and returns it with the port.
-std::pair<int, std::uint16_t> bound_socket()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0) fail("test server: socket");
-    sockaddr_in address = loopback_address(0);
-    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) fail("test server: bind");
-    socklen_t length = sizeof address;
-    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) fail("test server: getsockname");
-    return {socket, ntohs(address.sin_port)};
-}
-
 bool readable(int socket, std::chrono::milliseconds wait)
 {
     pollfd entry{socket, POLLIN, 0};
     return ::poll(&entry, 1, static_cast<int>(wait.count())) > 0;
 }
 
-// The request's path, read from the head of the request; empty when the
-// client sends no request line.
-std::string read_request_path(int socket, const std::atomic<bool>& stopping)
+// Far more than any request the tests make, long addresses included.
+constexpr std::size_t head_limit = 8 << 20;
+
+std::string header_value(const std::string& head, std::string_view name)
+{
+    const std::size_t start = head.find("\r\n" + std::string(name) + ": ");
+    if (start == std::string::npos) return {};
+    const std::size_t value = start + name.size() + 4;
+    return head.substr(value, head.find("\r\n", value) - value);
+}
+
+// The request's path and user agent, read from the head of the request; an
+// empty path when the client sends no request line.
+RequestHead read_request_head(int socket, const std::atomic<bool>& stopping)
 {
     std::string head;
-    std::array<char, 4096> buffer{};
-    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 && !stopping) {
+    std::array<char, 65536> buffer{};
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < head_limit && !stopping) {
         if (!readable(socket, poll_interval)) continue;
         const ssize_t got = ::recv(socket, buffer.data(), buffer.size(), 0);
         if (got <= 0) return {};
@@ -63,13 +51,13 @@ std::string read_request_path(int socket, const std::atomic<bool>& stopping)
     const std::size_t start = head.find(' ');
     const std::size_t end = head.find(' ', start + 1);
     if (start == std::string::npos || end == std::string::npos) return {};
-    return head.substr(start + 1, end - start - 1);
+    return {head.substr(start + 1, end - start - 1), header_value(head, "User-Agent")};
 }
 
 } // namespace
 
-Connection::Connection(int socket, std::string path, const std::atomic<bool>& stopping)
-    : m_socket(socket), m_path(std::move(path)), m_stopping(stopping)
+Connection::Connection(int socket, RequestHead head, const std::atomic<bool>& stopping)
+    : m_socket(socket), m_head(std::move(head)), m_stopping(stopping)
 {
 }
 
@@ -107,14 +95,13 @@ void respond(Connection& connection, std::string_view status, std::string_view h
     connection.send(body);
 }
 
-LoopbackServer::LoopbackServer(Site site) : m_site(std::move(site))
+RawSocketServer::RawSocketServer(ConnectionHandler handler) : m_handler(std::move(handler))
 {
-    std::tie(m_listener, m_port) = bound_socket();
-    if (::listen(m_listener, SOMAXCONN) != 0) fail("test server: listen");
-    m_acceptor = std::thread(&LoopbackServer::accept_connections, this);
+    if (::listen(m_listener.descriptor(), SOMAXCONN) != 0) fail("test server: listen");
+    m_acceptor = std::thread(&RawSocketServer::accept_connections, this);
 }
 
-LoopbackServer::~LoopbackServer()
+RawSocketServer::~RawSocketServer()
 {
     m_stopping = true;
     m_acceptor.join();
@@ -125,32 +112,31 @@ LoopbackServer::~LoopbackServer()
     }
     for (Worker& worker : m_workers)
         worker.thread.join();
-    ::close(m_listener);
 }
 
-std::string LoopbackServer::url(std::string_view path) const
+std::string RawSocketServer::url(std::string_view path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+    return "http://127.0.0.1:" + std::to_string(m_listener.port()) + std::string(path);
 }
 
-void LoopbackServer::accept_connections()
+void RawSocketServer::accept_connections()
 {
     while (!m_stopping) {
         reap_finished_workers();
-        if (!readable(m_listener, poll_interval)) continue;
-        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (!readable(m_listener.descriptor(), poll_interval)) continue;
+        const int socket = ::accept4(m_listener.descriptor(), nullptr, nullptr, SOCK_CLOEXEC);
         if (socket < 0) continue;
         const std::lock_guard lock(m_mutex);
         m_open_sockets.insert(socket);
         Worker& worker = m_workers.emplace_back();
-        worker.thread = std::thread(&LoopbackServer::serve, this, socket, std::ref(worker));
+        worker.thread = std::thread(&RawSocketServer::serve, this, socket, std::ref(worker));
     }
 }
 
-void LoopbackServer::serve(int socket, Worker& worker)
+void RawSocketServer::serve(int socket, Worker& worker)
 {
-    Connection connection(socket, read_request_path(socket, m_stopping), m_stopping);
-    if (!connection.path().empty()) m_site(connection);
+    Connection connection(socket, read_request_head(socket, m_stopping), m_stopping);
+    if (!connection.path().empty()) m_handler(connection);
     {
         const std::lock_guard lock(m_mutex);
         m_open_sockets.erase(socket);
@@ -159,7 +145,7 @@ void LoopbackServer::serve(int socket, Worker& worker)
     worker.done = true;
 }
 
-void LoopbackServer::reap_finished_workers()
+void RawSocketServer::reap_finished_workers()
 {
     const std::lock_guard lock(m_mutex);
     for (auto worker = m_workers.begin(); worker != m_workers.end();) {
@@ -170,13 +156,6 @@ void LoopbackServer::reap_finished_workers()
         worker->thread.join();
         worker = m_workers.erase(worker);
     }
-}
-
-std::uint16_t refusing_port()
-{
-    const auto [socket, port] = bound_socket();
-    ::close(socket);
-    return port;
 }
 
 } // namespace wendaro::testing

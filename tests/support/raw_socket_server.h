@@ -4,9 +4,10 @@
 // is answered on a connection of its own.
 #pragma once
 
+#include "tests/support/loopback_socket.h"
+
 #include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -17,11 +18,18 @@
 
 namespace wendaro::testing {
 
+// What a request asks for, read from its head.
+struct RequestHead {
+    std::string path;
+    std::string user_agent;
+};
+
 class Connection {
 public:
-    Connection(int socket, std::string path, const std::atomic<bool>& stopping);
+    Connection(int socket, RequestHead head, const std::atomic<bool>& stopping);
 
-    const std::string& path() const { return m_path; }
+    const std::string& path() const { return m_head.path; }
+    const std::string& user_agent() const { return m_head.user_agent; }
     // False when the client has gone or the server stops.
     bool send(std::string_view bytes);
     // Waits, and says whether the client is still there.
@@ -29,23 +37,22 @@ public:
 
 private:
     int m_socket;
-    std::string m_path;
+    RequestHead m_head;
     const std::atomic<bool>& m_stopping;
 };
 
-using Site = std::function<void(Connection&)>;
+using ConnectionHandler = std::function<void(Connection&)>;
 
 // An answer with a status line, headers (each ending in CRLF) and a body.
 void respond(Connection& connection, std::string_view status, std::string_view headers, std::string_view body);
 
-class LoopbackServer {
+class RawSocketServer {
 public:
-    explicit LoopbackServer(Site site);
-    ~LoopbackServer();
-    LoopbackServer(const LoopbackServer&) = delete;
-    LoopbackServer& operator=(const LoopbackServer&) = delete;
+    explicit RawSocketServer(ConnectionHandler handler);
+    ~RawSocketServer();
+    RawSocketServer(const RawSocketServer&) = delete;
+    RawSocketServer& operator=(const RawSocketServer&) = delete;
 
-    std::uint16_t port() const { return m_port; }
     std::string url(std::string_view path) const;
 
 private:
@@ -58,17 +65,13 @@ private:
     void serve(int socket, Worker& worker);
     void reap_finished_workers();
 
-    Site m_site;
-    int m_listener = -1;
-    std::uint16_t m_port = 0;
+    ConnectionHandler m_handler;
+    LoopbackSocket m_listener;
     std::atomic<bool> m_stopping{false};
     std::mutex m_mutex;
     std::set<int> m_open_sockets;
     std::list<Worker> m_workers;
     std::thread m_acceptor;
 };
-
-// A loopback port on which nothing listens: connecting is refused.
-std::uint16_t refusing_port();
 
 } // namespace wendaro::testing

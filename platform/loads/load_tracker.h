@@ -1,0 +1,56 @@
+// Which of the browser's loads complete, and which page each completion
+// belongs to. The view reports its top-level load's events in order, but
+// not which navigation each is of: a load that the page began just before
+// the program navigated may be seen to start, commit and finish only after.
+// So the program numbers the pages: each navigation goes to the next; the
+// program's own starts once WebKit has asked whether it may go ahead, and a
+// document belongs to the page whose load committed it.
+#pragma once
+
+#include "walk/platform.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wendaro {
+
+class LoadTracker {
+public:
+    // The page the browser is on, or is going to while a navigation is under
+    // way. A completion of another page is of one already left.
+    PageNumber current_page() const { return m_destination; }
+
+    void navigated();
+    // A navigation of the page or of one of its frames may go ahead.
+    void navigation_decided();
+    void started();
+    void committed();
+    // address: the load's own; provisional: it failed before it committed.
+    void failed(std::string_view address, bool cancelled, bool provisional);
+    // The load's completion, unless another load replaced it. location is
+    // the view's, view_loading whether the view still loads.
+    std::optional<Completion> finished(std::string_view location, bool view_loading);
+    // The web process ended during a load, of the address given: the load
+    // failed and completes, for the page it was going to.
+    Completion process_ended(std::string_view address);
+    Completion frame_completed(std::string_view URL) const { return {std::string(URL), m_document}; }
+
+private:
+    // How far the program's latest navigation has come: asked for, allowed
+    // to go ahead, started (also when there is none).
+    enum class Navigation { started, asked, decided };
+    struct Failure {
+        std::string address;
+        bool cancelled;
+        bool provisional;
+    };
+
+    PageNumber m_destination = 0;
+    PageNumber m_started = 0;
+    PageNumber m_document = 0;
+    Navigation m_navigation = Navigation::started;
+    std::optional<Failure> m_failure;
+};
+
+} // namespace wendaro

@@ -1,0 +1,74 @@
+#include "app/window/gtk_controls.h"
+#include "tests/display/widgets.h"
+#include "tests/display/x_server.h"
+#include "tests/support/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <string>
+
+namespace wendaro::testing {
+namespace {
+
+std::string repeated(std::string_view unit, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += unit;
+    return text;
+}
+
+class EntryTextBoxTest : public ::testing::Test {
+protected:
+    EntryTextBoxTest()
+    {
+        box.connect([this] { ++changes; });
+        window.set_child(box.widget());
+        window.present();
+        iterate_until([this] { return box.widget().get_width() > 0; });
+    }
+
+    ~EntryTextBoxTest() override { window.unset_child(); }
+
+    Gtk::Window window;
+    EntryTextBox box{"http://start.test"};
+    int changes = 0;
+};
+
+TEST_F(EntryTextBoxTest, GivesBackTheWholeTextWrittenUntilTheUserEditsIt)
+{
+    struct Case {
+        std::string_view name;
+        std::string text;
+    } cases[] = {
+        {"short", "http://a.test/"},
+        // More than the entry keeps, in bytes and in characters.
+        {"200,000 characters", "http://a.test/" + repeated("x", 200'000)},
+        {"100,000 two-byte characters", "http://a.test/" + repeated("\u00e9", 100'000)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        changes = 0;
+        box.set_text(test.text);
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(box.text(), test.text);
+        const std::string shown = box.widget().get_text();
+        EXPECT_FALSE(shown.empty());
+        EXPECT_EQ(test.text.substr(0, shown.size()), shown);
+    }
+    // The user's edit, at the end of what the box shows (full, it takes no
+    // more): from now on the box gives back what it shows.
+    const std::string before = box.widget().get_text();
+    changes = 0;
+    click(box.widget());
+    press_key(box.widget(), XK_End);
+    press_key(box.widget(), XK_BackSpace);
+    ASSERT_TRUE(iterate_until([&] { return std::string(box.widget().get_text()) != before; }));
+    EXPECT_EQ(box.text(), before.substr(0, before.size() - std::string_view("\u00e9").size()));
+    EXPECT_EQ(changes, 0);
+}
+
+} // namespace
+} // namespace wendaro::testing

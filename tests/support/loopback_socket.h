@@ -1,0 +1,39 @@
+// Sockets on 127.0.0.1 that the tests hold for as long as they need the port.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wendaro::testing {
+
+// A TCP socket bound to a free port of 127.0.0.1, closed with the object.
+class LoopbackSocket {
+public:
+    LoopbackSocket();
+    ~LoopbackSocket();
+    LoopbackSocket(const LoopbackSocket&) = delete;
+    LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+
+    int descriptor() const { return m_socket; }
+    std::uint16_t port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    std::uint16_t m_port = 0;
+};
+
+// A port of 127.0.0.1 that refuses every connection: bound but never
+// listening, and held for the object's life, so that no server of a test
+// running beside it can take the port meanwhile.
+class RefusingPort {
+public:
+    std::uint16_t port() const { return m_socket.port(); }
+    // "http://127.0.0.1:" and the port, then path.
+    std::string address(std::string_view path) const;
+
+private:
+    LoopbackSocket m_socket;
+};
+
+} // namespace wendaro::testing
