@@ -50,14 +50,11 @@ std::optional<Completion> LoadTracker::finished(std::string_view location, bool 
     return Completion{failure ? failure->address : std::string(location), m_document};
 }
 
-// WebKit reports nothing more of a load whose process has ended: not even
-// whether WebKit had asked about it yet.
+// WebKit reports nothing more of a load whose process has ended, not even
+// the end of one it had reported failed.
 Completion LoadTracker::process_ended(std::string_view address)
 {
     m_failure.reset();
-    m_navigation = Navigation::started;
-    m_started = m_destination;
-    m_document = m_destination;
     return {std::string(address), m_destination};
 }
 
