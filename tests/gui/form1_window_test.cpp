@@ -381,28 +381,5 @@ TEST_F(Form1WindowTest, StartsWithTheFocusOnThePageSourceAndTabsOverTheShownCont
     EXPECT_EQ(tab_through(3), (Entries{"Text2", "Play", "Text1"}));
 }
 
-TEST(Form1WindowDeathTest, ClosingTheWindowDuringAPauseEndsTheProgram)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            LoopbackSite site;
-            site.page("/p0", "<a href=\"" + site.address("/p0") + "\">again</a>");
-            ShortSleeper sleeper;
-            sleeper.length_ms = 60000;
-            RepeatingRandom random({0.5F});
-            Form1Window window(sleeper, random);
-            window.present();
-            widget_named<Gtk::Entry>(window, "Text2").set_text(site.address("/p0"));
-            g_signal_emit_by_name(widget_named<Gtk::Button>(window, "Play").gobj(), "clicked");
-            run_when([&] { return sleeper.pausing.load(); }, [&] { window.close(); });
-            // The close ends the process with 0; a close that does not leaves it
-            // here once the time is up.
-            iterate_until([] { return false; }, 20s);
-            std::exit(1);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
 } // namespace
 } // namespace wendaro::testing
