@@ -102,6 +102,9 @@ Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random)
                     [this] { return m_browser.current_page(); })
 {
     set_title("Form1");
+    // Closed, the window hides, which ends the program's loop; GTK would
+    // otherwise destroy it under its owner, which hides nothing.
+    set_hide_on_close(true);
     lay_out();
     describe_controls();
     m_text2.widget().set_tooltip_text("Play!");

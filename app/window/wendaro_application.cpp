@@ -31,9 +31,6 @@ int run_program()
     ClockRandom random;
     Form1Window window(sleeper, random);
     const Glib::RefPtr<Glib::MainLoop> loop = Glib::MainLoop::create();
-    // Closed, the window hides: GTK would otherwise destroy it, which hides
-    // nothing, and the loop would run on with no window.
-    window.set_hide_on_close(true);
     window.signal_hide().connect([&loop] { loop->quit(); });
     window.present();
     loop->run();

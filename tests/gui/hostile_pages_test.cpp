@@ -458,17 +458,20 @@ public:
 
     bool requested(std::string_view path) const { return m_sites.plain.requested(path, true); }
 
-    // As a window manager asks it to: the program ends once its window is
-    // hidden, and no window of its is left on the screen.
+    // As a window manager asks it to: the program ends once its window has
+    // hidden (run_program's loop quits then), and no window of its is left
+    // on the screen.
     bool closes()
     {
+        bool hidden = false;
+        m_window->signal_hide().connect([&hidden] { hidden = true; });
         m_window->close();
         return iterate_until(
-            [] {
+            [&hidden] {
                 bool shown = false;
                 for (Gtk::Window* window : Gtk::Window::list_toplevels())
                     shown = shown || window->get_visible();
-                return !shown;
+                return hidden && !shown;
             },
             1s);
     }
