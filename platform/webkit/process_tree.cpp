@@ -44,32 +44,33 @@ std::string process_name(pid_t pid)
 
 namespace {
 
-// The process's size, resident and shared pages, in bytes.
-struct PageCounts {
-    std::size_t size = 0;
+// What the process holds in memory, and of that what it shares (the files
+// it maps included), in bytes.
+struct Residence {
     std::size_t resident = 0;
     std::size_t shared = 0;
 };
 
-PageCounts page_counts(pid_t pid)
+Residence residence(pid_t pid)
 {
     std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
-    PageCounts pages;
-    if (!(statm >> pages.size >> pages.resident >> pages.shared)) return {};
+    std::size_t size = 0;
+    Residence pages;
+    if (!(statm >> size >> pages.resident >> pages.shared)) return {};
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return {pages.size * page, pages.resident * page, pages.shared * page};
+    return {pages.resident * page, pages.shared * page};
 }
 
 } // namespace
 
 std::size_t resident_bytes(pid_t pid)
 {
-    return page_counts(pid).resident;
+    return residence(pid).resident;
 }
 
 std::size_t own_resident_bytes(pid_t pid)
 {
-    const PageCounts pages = page_counts(pid);
+    const Residence pages = residence(pid);
     return pages.resident - pages.shared;
 }
 

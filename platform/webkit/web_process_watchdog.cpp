@@ -12,9 +12,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A heavy page keeps its process busy for a second or two; a process that
-// has not answered for 5 s is taken for hung. Any longer and the walk's user
-// would be left looking at a stopped walk.
+// An ordinary page keeps its process busy for a second or two at most; a
+// process that has not answered for 5 s is taken for hung, even one laying
+// out a page of tens of megabytes. Any longer and the walk's user would be
+// left looking at a stopped walk.
 constexpr auto patience = 5s;
 // WebKit calls a process unresponsive once it has waited this long for it.
 constexpr auto webkit_waits = 3s;
@@ -27,7 +28,7 @@ constexpr auto tick_interval = 100ms;
 // allocating in one long loop never lets run. At the 2 GB/s such a script
 // reaches, a tick lets it add about 200 MB.
 constexpr std::size_t memory_limit = std::size_t{1536} << 20;
-// A fresh web process holds 70 to 100 MB of its own, and some 1.2 MB more
+// A fresh web process holds 70 to 100 MB of its own, and about 1 MB more
 // with each page of an ordinary walk, whatever its caches. Renewed at this
 // size, the program and all its processes stay well under 1 GB over a long
 // walk (bench/README.md).

@@ -63,9 +63,10 @@ private:
     WebProcessWatchdog m_watchdog{m_view};
     DocumentComplete m_document_complete;
     LoadTracker m_loads;
-    // The page last committed. Once its web process has ended the view
-    // shows no page, yet the location stays that page's until another
-    // commits, as after any failed load.
+    // The page last committed. Once the web process has ended, the view
+    // gives the address of the load it was on, which never came, or none;
+    // the location stays the page last committed until another commits, as
+    // after any failed load.
     std::string m_committed_address;
     bool m_process_ended = false;
     FrameReporter m_frames{m_view, [this](std::string_view URL) { complete(m_loads.frame_completed(URL)); }};
