@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace wendaro {
 namespace {
@@ -40,6 +41,11 @@ std::string process_name(pid_t pid)
     std::string name;
     std::getline(comm, name);
     return name;
+}
+
+bool is_web_process(pid_t pid)
+{
+    return process_name(pid).starts_with(std::string_view("WebKitWebProces"));
 }
 
 namespace {

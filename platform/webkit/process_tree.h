@@ -15,6 +15,8 @@ namespace wendaro {
 std::vector<pid_t> descendants(pid_t pid);
 // The executable's name as the kernel keeps it: at most 15 characters.
 std::string process_name(pid_t pid);
+// Whether pid is one of WebKit's web processes, by the name it runs under.
+bool is_web_process(pid_t pid);
 // What the process holds in memory; 0 when it is gone.
 std::size_t resident_bytes(pid_t pid);
 // What it holds of its own, without the files it maps and the memory it

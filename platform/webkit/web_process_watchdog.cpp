@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <string_view>
 
 namespace wendaro {
 namespace {
@@ -36,11 +35,6 @@ constexpr std::size_t renewal_size = std::size_t{200} << 20;
 // An empty script, in a world of the program's own that no page can see.
 constexpr const char* question = "0";
 constexpr const char* question_world = "wendaro-watchdog";
-
-bool is_web_process(pid_t pid)
-{
-    return process_name(pid).starts_with(std::string_view("WebKitWebProces"));
-}
 
 std::size_t web_processes_own_bytes()
 {

@@ -269,7 +269,7 @@ TEST_F(Form1WindowTest, ADeadLinkCompletesAndTheWalkGoesOnFromThePageBefore)
 std::vector<pid_t> web_processes()
 {
     std::vector<pid_t> found = descendants(getpid());
-    std::erase_if(found, [](pid_t pid) { return !process_name(pid).starts_with("WebKitWebProces"); });
+    std::erase_if(found, [](pid_t pid) { return !is_web_process(pid); });
     return found;
 }
 

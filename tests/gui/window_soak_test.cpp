@@ -252,7 +252,7 @@ Memory memory_now(pid_t server)
     for (const pid_t pid : processes) {
         memory.resident += resident_bytes(pid);
         memory.proportional += rollup_bytes(pid, "Pss:");
-        if (process_name(pid).starts_with("WebKitWebProces")) memory.web_processes += resident_bytes(pid);
+        if (is_web_process(pid)) memory.web_processes += resident_bytes(pid);
     }
     return memory;
 }
