@@ -6,6 +6,7 @@
 
 #include "platform/loads/load_tracker.h"
 #include "platform/webkit/frame_reporter.h"
+#include "platform/webkit/load_deadline.h"
 #include "platform/webkit/web_process_watchdog.h"
 #include "walk/platform.h"
 
@@ -32,7 +33,8 @@ public:
     Gtk::Widget& widget() { return *m_widget; }
     // Reported once for each document that completes: the top-level page's,
     // whose load ends, also failed or stopped, unless another load replaced
-    // it; and each frame's.
+    // it; and each frame's. A top-level load that has not ended within
+    // Inet1's request time-out is stopped.
     void on_document_complete(DocumentComplete handler) { m_document_complete = std::move(handler); }
     // The page the browser is on, or is going to while a navigation is under
     // way.
@@ -52,6 +54,7 @@ public:
 private:
     friend struct WebKitSignals;
     void load_changed(WebKitLoadEvent event);
+    void stop_overdue_load();
     void web_process_ended();
     void complete(const std::optional<Completion>& completion) const;
     bool page_has_focus() const;
@@ -63,6 +66,7 @@ private:
     WebProcessWatchdog m_watchdog{m_view};
     DocumentComplete m_document_complete;
     LoadTracker m_loads;
+    LoadDeadline m_deadline{request_time_out, [this] { stop_overdue_load(); }};
     // The page last committed. Once the web process has ended, the view
     // gives the address of the load it was on, which never came, or none;
     // the location stays the page last committed until another commits, as
