@@ -187,7 +187,7 @@ void Form1Window::wire_users_acts()
     m_browser.on_user_navigation([this] { return m_acts.holding(); }, [this](Act follow) { m_acts.act(follow); });
     // A press on Play takes the focus before the click runs Play_Click; the
     // address typed stays until then.
-    m_text2.keep_users_text_while([this] { return focus_within(m_text2.widget()) || focus_within(m_play); });
+    m_text2.keep_users_text_while([this] { return holds_focus(m_text2.widget()) || holds_focus(m_play); });
 }
 
 void Form1Window::on_play_clicked()
@@ -196,12 +196,6 @@ void Form1Window::on_play_clicked()
         at_boundary([this] { m_form.Play_Click(); });
         m_text2.release_users_text();
     });
-}
-
-bool Form1Window::focus_within(const Gtk::Widget& control) const
-{
-    const Gtk::Widget* const focus = get_focus();
-    return focus && (focus == &control || focus->is_ancestor(const_cast<Gtk::Widget&>(control)));
 }
 
 bool Form1Window::on_key(const Glib::RefPtr<const Gdk::Event>& event)

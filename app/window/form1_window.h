@@ -37,7 +37,6 @@ private:
     void describe_controls();
     void wire_users_acts();
     void on_play_clicked();
-    bool focus_within(const Gtk::Widget& control) const;
     bool on_key(const Glib::RefPtr<const Gdk::Event>& event);
 
     // The controls come before the areas that hold them, so that the areas,

@@ -14,6 +14,13 @@ Glib::ustring valid_utf8(std::string_view text)
 
 } // namespace
 
+bool holds_focus(const Gtk::Widget& control)
+{
+    const Gtk::Root* const root = control.get_root();
+    const Gtk::Widget* const focus = root ? root->get_focus() : nullptr;
+    return focus && (focus == &control || focus->is_ancestor(const_cast<Gtk::Widget&>(control)));
+}
+
 SourceTextBox::SourceTextBox(std::string_view initial)
 {
     m_view.set_text(std::string(initial));
@@ -56,7 +63,7 @@ EntryTextBox::EntryTextBox(std::string_view initial)
 
 void EntryTextBox::replace_text(std::string_view text)
 {
-    if (m_users_text && (m_editing ? m_editing() : m_entry.has_focus())) return;
+    if (m_users_text && (m_editing ? m_editing() : holds_focus(m_entry))) return;
     m_users_text = false;
     m_text = make_valid_utf8(text);
     m_writing = true;

@@ -18,6 +18,9 @@
 
 namespace wendaro {
 
+// Whether the keyboard focus is in control or in a widget of its own.
+bool holds_focus(const Gtk::Widget& control);
+
 // Text1: the page-source box.
 class SourceTextBox final : public TextBox {
 public:
@@ -107,8 +110,9 @@ private:
 
 // List1 and List2: a list view over a string list. The user's choice of a
 // row (a click, Space or Enter on it, or an arrow key that moves the
-// selection there) selects and loads that entry, as an act of the user's. Appends wait in a batch
-// that goes in with one splice before the next frame or the next read, so a
+// selection there) selects and loads that entry, as an act of the user's.
+// Appends wait in a batch that goes in with one splice before the next
+// frame or the next read, so a
 // step's thousands of appends cost one update of the view. GTK makes rows
 // for the first two hundred entries whether the list shows or not: a list
 // that has never been on screen gives them no content, and the rows of one

@@ -76,6 +76,11 @@ void right_click(Gtk::Widget& widget)
     press_pointer_button(widget, 3);
 }
 
+void middle_click(Gtk::Widget& widget)
+{
+    press_pointer_button(widget, 2);
+}
+
 void press_key(Gtk::Widget& widget, unsigned keysym, unsigned modifier)
 {
     Display* const display = x_display(widget);

@@ -14,6 +14,7 @@ namespace wendaro::testing {
 void point_at(Gtk::Widget& widget);
 void click(Gtk::Widget& widget);
 void right_click(Gtk::Widget& widget);
+void middle_click(Gtk::Widget& widget);
 // With modifier, a key such as Shift_L, held down around the press.
 void press_key(Gtk::Widget& widget, unsigned keysym, unsigned modifier = 0);
 // Typed key by key, with Shift where the keyboard needs it; the text is of

@@ -113,7 +113,7 @@ public:
         serve(site, "/hub", page(site, "/hub", hub_links, hub_more), moment == Moment::fetch ? &m_fetch : nullptr);
         for (const std::string& path : numbered("/l", 30))
             serve(site, path, page(site, path, {"/after"}));
-        for (const char* path : {"/picked", "/played", "/user-link", "/user-blank"})
+        for (const char* path : {"/picked", "/played", "/user-link", "/user-blank", "/user-middle"})
             serve(site, path, page(site, path, {"/after"}));
         site.endless("/after");
         widget_named<Gtk::Button>(*m_window, "Play").signal_clicked().connect([this] { ++plays; });
@@ -163,7 +163,8 @@ public:
         collect_labels(list, rows);
         std::erase_if(rows, [&](Gtk::Label* row) {
             const Gdk::Rectangle place = bounds_in(*row, list);
-            if (!row->get_mapped()) return true;
+            // Rows just made, not laid out yet, are not shown either.
+            if (!row->get_mapped() || place.get_height() == 0) return true;
             return place.get_y() < 0 || place.get_y() + place.get_height() > list.get_height();
         });
         std::sort(rows.begin(), rows.end(), [&](Gtk::Label* a, Gtk::Label* b) {
@@ -203,7 +204,7 @@ private:
 // beacon tells the test that the page has had the click.
 std::string whole_page_link(std::string_view attributes, std::string_view beacon)
 {
-    return "<a " + std::string(attributes) + " onclick=\"new Image().src = '" + std::string(beacon) +
+    return "<a " + std::string(attributes) + " onmousedown=\"new Image().src = '" + std::string(beacon) +
            "'\" style=\"position: fixed; inset: 0\">go</a>";
 }
 
@@ -246,6 +247,10 @@ const Act acts[] = {
     {"ClickALinkThatAsksForANewWindow", whole_page_link("href=\"/user-blank\" target=\"_blank\"", "/blank-clicked"),
      [](SteeringWalk& walk) { click(walk.control("WebBrowser1")); },
      [](SteeringWalk& walk) { return walk.site.requested("/blank-clicked", true); }, "/user-blank",
+     [](SteeringWalk&) { return Gtk::Window::list_toplevels().size() == 1; }},
+    {"MiddleClickALinkInThePage", whole_page_link("href=\"/user-middle\"", "/middle-clicked"),
+     [](SteeringWalk& walk) { middle_click(walk.control("WebBrowser1")); },
+     [](SteeringWalk& walk) { return walk.site.requested("/middle-clicked", true); }, "/user-middle",
      [](SteeringWalk&) { return Gtk::Window::list_toplevels().size() == 1; }},
     {"SelectAllAndCopyThePageSource", "",
      [](SteeringWalk& walk) {
