@@ -37,9 +37,11 @@ void LoadTracker::navigation_decided(std::string_view address)
 
 void LoadTracker::started()
 {
-    m_loading = m_decided;
+    // An address may be megabytes long: each is held once, as long as needed.
+    m_loading = std::exchange(m_decided, {});
     m_committed = false;
     m_redirects = 0;
+    m_stopping = false;
     // WebKit asks nothing before it loads an error page; the program's own
     // navigation, once it may go ahead, comes first.
     m_loading_error_page = std::exchange(m_error_page_due, false) && m_navigation == Navigation::started;
@@ -66,6 +68,7 @@ void LoadTracker::committed(std::string_view location)
     }
     m_committed = true;
     m_document = m_started;
+    std::string().swap(m_loading);
 }
 
 void LoadTracker::failed(std::string_view address, FailureReason reason)
