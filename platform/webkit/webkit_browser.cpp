@@ -1,8 +1,11 @@
 #include "platform/webkit/webkit_browser.h"
 
+#include "platform/webkit/load_failure.h"
+
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace wendaro {
@@ -24,6 +27,14 @@ bool is_shown_in_place(WebKitResponsePolicyDecision* decision)
     const bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
     g_free(disposition);
     return !attachment;
+}
+
+// A link or form followed by the user, not by the page's own script.
+bool is_users(WebKitNavigationAction* action)
+{
+    const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
+    return webkit_navigation_action_is_user_gesture(action) &&
+           (type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED || type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED);
 }
 
 // The web process may hold 1 GiB. From half of it on WebKit frees its
@@ -53,7 +64,10 @@ struct WebKitSignals {
     {
         g_signal_connect(browser.m_view, "load-changed", G_CALLBACK(load_changed), &browser);
         g_signal_connect(browser.m_view, "load-failed", G_CALLBACK(load_failed), &browser);
+        // First: a navigation taken from WebKit is not one that goes ahead.
+        g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(user_navigation), &browser);
         g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(navigation_decided), &browser);
+        g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(response_decided), &browser);
         g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
         g_signal_connect(browser.m_view, "create", G_CALLBACK(create), nullptr);
         g_signal_connect(browser.m_view, "permission-request", G_CALLBACK(permission_request), nullptr);
@@ -73,21 +87,47 @@ struct WebKitSignals {
         browser->load_changed(event);
     }
 
-    // TRUE: no error page, which would be a load of its own racing the next.
-    static gboolean load_failed(WebKitWebView*, WebKitLoadEvent event, char* uri, GError* error, WebKitBrowser* browser)
+    // TRUE: no error page of WebKit's; the program shows its own once the
+    // load has ended and nothing has replaced it.
+    static gboolean load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, WebKitBrowser* browser)
     {
-        const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
-        const bool provisional = event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED;
-        browser->m_loads.failed(uri ? uri : "", cancelled, provisional);
+        browser->load_failed(uri ? uri : "", error);
+        return TRUE;
+    }
+
+    static gboolean user_navigation(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    WebKitBrowser* browser)
+    {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+        WebKitNavigationAction* const action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        if (!browser->defer_user_navigation(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION))
+            return FALSE;
+        webkit_policy_decision_ignore(decision);
         return TRUE;
     }
 
     // WebKit asks before a load starts: what tells the program's own load
     // from one that the page began just before.
-    static gboolean navigation_decided(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType type,
+    static gboolean navigation_decided(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                        WebKitBrowser* browser)
     {
-        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) browser->m_loads.navigation_decided();
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+        WebKitNavigationAction* const action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        browser->m_loads.navigation_decided(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+        return FALSE;
+    }
+
+    // Whether a response that decide_policy turns down is an answer without
+    // content, which no one would download.
+    static gboolean response_decided(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     WebKitBrowser* browser)
+    {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+        const unsigned status = webkit_uri_response_get_status_code(
+            webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision)));
+        browser->m_response_without_content = status == SOUP_STATUS_NO_CONTENT || status == SOUP_STATUS_RESET_CONTENT;
         return FALSE;
     }
 
@@ -100,7 +140,8 @@ struct WebKitSignals {
         return TRUE;
     }
 
-    // No view: window.open and target="_blank" open nothing.
+    // No view: a window that the page opens by itself opens nothing. One that
+    // the user asks for is loaded in the view instead (user_navigation).
     static GtkWidget* create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
     static gboolean permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer)
@@ -199,13 +240,37 @@ WebKitBrowser::~WebKitBrowser()
     g_object_unref(m_session);
 }
 
+void WebKitBrowser::navigate(std::string_view address)
+{
+    start_navigation([this, uri = std::string(address)] { webkit_web_view_load_uri(m_view, uri.c_str()); });
+}
+
+// The user's choice in the page is where the browser goes: made during a
+// step, it goes after the step's own navigation; a new window it asks for
+// is the view itself. One that WebKit asks about once the program has sent
+// the browser elsewhere would be cancelled by that load: it is made anew.
+// The page's own navigations keep WebKit's way.
+bool WebKitBrowser::defer_user_navigation(WebKitNavigationAction* action, bool new_window)
+{
+    if (!is_users(action) || !m_defer_user_navigation) return false;
+    if (!new_window && !m_loads.leaving() && !(m_user_must_wait && m_user_must_wait())) return false;
+    const std::shared_ptr<WebKitURIRequest> request(
+        WEBKIT_URI_REQUEST(g_object_ref(webkit_navigation_action_get_request(action))), g_object_unref);
+    m_defer_user_navigation([this, request] {
+        start_navigation([this, request] { webkit_web_view_load_request(m_view, request.get()); });
+    });
+    return true;
+}
+
 // Between two loads nothing is lost by a fresh web process: ending the old
 // one here completes nothing, since no load is under way.
-void WebKitBrowser::navigate(std::string_view address)
+void WebKitBrowser::start_navigation(std::function<void()> load)
 {
     if (!webkit_web_view_is_loading(m_view) && m_watchdog.outgrown()) webkit_web_view_terminate_web_process(m_view);
     m_loads.navigated();
-    webkit_web_view_load_uri(m_view, std::string(address).c_str());
+    m_deadline.begin();
+    load();
+    m_latest_load = std::move(load);
 }
 
 // The view takes the focus, and the element the page last held focused
@@ -263,29 +328,70 @@ void WebKitBrowser::load_changed(WebKitLoadEvent event)
 {
     switch (event) {
     case WEBKIT_LOAD_STARTED:
+        m_deadline.begin();
         m_loads.started();
+        break;
+    case WEBKIT_LOAD_REDIRECTED:
+        m_loads.redirected();
         break;
     case WEBKIT_LOAD_COMMITTED:
         m_process_ended = false;
         m_committed_address = location();
-        m_loads.committed();
+        m_loads.committed(m_committed_address);
         break;
     case WEBKIT_LOAD_FINISHED:
-        complete(m_loads.finished(location(), webkit_web_view_is_loading(m_view)));
-        break;
-    default:
+        m_deadline.end();
+        end_load(m_loads.finished(location(), webkit_web_view_is_loading(m_view)));
         break;
     }
 }
 
+void WebKitBrowser::load_failed(std::string_view address, const GError* error)
+{
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+        m_loads.cancelled(address);
+    else
+        m_loads.failed(address, failure_reason(error, address, m_response_without_content));
+}
+
+void WebKitBrowser::end_load(const LoadEnd& end)
+{
+    if (const auto* failed = std::get_if<FailedLoad>(&end)) show_error_page(*failed);
+    if (const auto* completion = std::get_if<Completion>(&end)) complete(*completion);
+}
+
+// The page that says why takes the failed address as its own, as every
+// browser shows it: the location is then the failed address.
+void WebKitBrowser::show_error_page(const FailedLoad& failed)
+{
+    m_loads.showing_error_page();
+    webkit_web_view_load_alternate_html(m_view, error_page(failed.address, failed.reason).c_str(),
+                                        failed.address.c_str(), nullptr);
+}
+
+// Stopped, it ends as a stopped load does, and completes with what it has.
+void WebKitBrowser::stop_overdue_load()
+{
+    m_loads.stopping_overdue();
+    webkit_web_view_stop_loading(m_view);
+}
+
 // The load under way, if any, failed: it completes once, as any failed
-// load does, and the next navigation starts a fresh process.
+// load does, and the next navigation starts a fresh process. A load of the
+// program's that a hung process never took up is not the page's: a page
+// that hangs after its load would swallow the next destination and what
+// the user asked for meanwhile. It goes to a fresh process, once.
 void WebKitBrowser::web_process_ended()
 {
+    m_deadline.end();
     m_watchdog.process_ended();
     const bool loading = webkit_web_view_is_loading(m_view);
     const std::string URL = location();
     m_process_ended = true;
+    if (loading && m_loads.navigation_unasked() && m_latest_load) {
+        std::exchange(m_latest_load, {})();
+        return;
+    }
     if (loading) complete(m_loads.process_ended(URL));
 }
 

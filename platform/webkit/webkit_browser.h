@@ -6,6 +6,7 @@
 
 #include "platform/loads/load_tracker.h"
 #include "platform/webkit/frame_reporter.h"
+#include "platform/webkit/load_deadline.h"
 #include "platform/webkit/web_process_watchdog.h"
 #include "walk/platform.h"
 
@@ -21,6 +22,8 @@
 namespace wendaro {
 
 using DocumentComplete = std::function<void(const Completion& completion)>;
+// Loads the page that the user asked for in the page.
+using FollowLink = std::function<void()>;
 
 class WebKitBrowser final : public Browser {
 public:
@@ -32,11 +35,22 @@ public:
     Gtk::Widget& widget() { return *m_widget; }
     // Reported once for each document that completes: the top-level page's,
     // whose load ends, also failed or stopped, unless another load replaced
-    // it; and each frame's.
+    // it; and each frame's. A top-level load that has not ended within
+    // Inet1's request time-out is stopped. One that fails before its page
+    // comes is shown as a page of the program's own that says why, at the
+    // failed address, and completes once that page has loaded.
     void on_document_complete(DocumentComplete handler) { m_document_complete = std::move(handler); }
     // The page the browser is on, or is going to while a navigation is under
     // way.
     PageNumber current_page() const { return m_loads.current_page(); }
+    // A link or form that the user follows in the page goes ahead at once,
+    // unless must_wait says so; then, and when it asks for a new window, it
+    // is handed to defer as the act that loads it in the view.
+    void on_user_navigation(std::function<bool()> must_wait, std::function<void(FollowLink)> defer)
+    {
+        m_user_must_wait = std::move(must_wait);
+        m_defer_user_navigation = std::move(defer);
+    }
 
     // Tab into the page; false when the view takes no focus.
     bool focus_page();
@@ -52,6 +66,14 @@ public:
 private:
     friend struct WebKitSignals;
     void load_changed(WebKitLoadEvent event);
+    void load_failed(std::string_view address, const GError* error);
+    void end_load(const LoadEnd& end);
+    void show_error_page(const FailedLoad& failed);
+    // Whether the user's navigation was taken from WebKit, to be made later.
+    bool defer_user_navigation(WebKitNavigationAction* action, bool new_window);
+    // Starts the program's load, made by load.
+    void start_navigation(std::function<void()> load);
+    void stop_overdue_load();
     void web_process_ended();
     void complete(const std::optional<Completion>& completion) const;
     bool page_has_focus() const;
@@ -62,13 +84,21 @@ private:
     Gtk::Widget* m_widget;
     WebProcessWatchdog m_watchdog{m_view};
     DocumentComplete m_document_complete;
+    std::function<bool()> m_user_must_wait;
+    std::function<void(FollowLink)> m_defer_user_navigation;
+    // The program's latest load, made again on a fresh web process when the
+    // process ends before the load has reached it.
+    std::function<void()> m_latest_load;
     LoadTracker m_loads;
+    LoadDeadline m_deadline{request_time_out, [this] { stop_overdue_load(); }};
     // The page last committed. Once the web process has ended, the view
     // gives the address of the load it was on, which never came, or none;
-    // the location stays the page last committed until another commits, as
-    // after any failed load.
+    // the location stays the page last committed until another commits.
     std::string m_committed_address;
     bool m_process_ended = false;
+    // Whether the latest response that WebKit asked about came without
+    // content.
+    bool m_response_without_content = false;
     FrameReporter m_frames{m_view, [this](std::string_view URL) { complete(m_loads.frame_completed(URL)); }};
     // The latest key events sent to the page, newest last, each with the
     // times the focus had left the page when it was sent: the keys it did
