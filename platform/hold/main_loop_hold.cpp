@@ -2,67 +2,34 @@
 
 #include <glib.h>
 
-#include <sys/prctl.h>
-
-#include <utility>
+#include <atomic>
+#include <exception>
+#include <thread>
 
 namespace wendaro {
-
-MainLoopHold::~MainLoopHold()
-{
-    if (!m_worker.joinable()) return;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_ending = true;
-    }
-    m_work_given.notify_one();
-    m_worker.join();
-}
 
 void MainLoopHold::run(const std::function<void()>& work)
 {
     if (m_held) throw HoldError("hold: a step is already held");
-    if (!m_worker.joinable()) m_worker = std::thread([this] { serve(); });
-    m_done = false;
-    m_error = nullptr;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_work = &work;
-    }
-    m_work_given.notify_one();
-    m_held = true;
     GMainContext* const context = g_main_context_default();
-    while (!m_done)
+    std::atomic<bool> done = false;
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        // Also wakes an iteration that has not started blocking yet.
+        g_main_context_wakeup(context);
+    });
+    m_held = true;
+    while (!done)
         g_main_context_iteration(context, TRUE);
+    worker.join();
     m_held = false;
-    if (m_error) std::rethrow_exception(m_error);
-}
-
-void MainLoopHold::serve()
-{
-    // A sleep may otherwise end up to the kernel's default slack late.
-    prctl(PR_SET_TIMERSLACK, 1UL);
-    std::unique_lock lock(m_mutex);
-    while (true) {
-        m_work_given.wait(lock, [this] { return m_work || m_ending; });
-        if (m_ending) return;
-        const std::function<void()>& work = *std::exchange(m_work, nullptr);
-        lock.unlock();
-        serve_one(work);
-        lock.lock();
-    }
-}
-
-void MainLoopHold::serve_one(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (...) {
-        m_error = std::current_exception();
-    }
-    m_done = true;
-    // Also wakes an iteration that has not started blocking yet.
-    g_main_context_wakeup(g_main_context_default());
+    if (error) std::rethrow_exception(error);
 }
 
 std::string HeldTransfer::OpenURL(std::string_view address)

@@ -5,15 +5,10 @@
 
 #include "walk/platform.h"
 
-#include <atomic>
-#include <condition_variable>
-#include <exception>
 #include <functional>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace wendaro {
 
@@ -24,31 +19,13 @@ public:
 
 class MainLoopHold {
 public:
-    MainLoopHold() = default;
-    ~MainLoopHold();
-    MainLoopHold(const MainLoopHold&) = delete;
-    MainLoopHold& operator=(const MainLoopHold&) = delete;
-
     bool held() const { return m_held; }
-    // Runs work on the worker thread and dispatches the main context until
-    // it has ended; rethrows what the work threw. Refuses a hold inside a
-    // hold.
+    // Runs work on a worker thread and dispatches the main context until it
+    // has ended; rethrows what the work threw. Refuses a hold inside a hold.
     void run(const std::function<void()>& work);
 
 private:
-    void serve();
-    void serve_one(const std::function<void()>& work);
-
     bool m_held = false;
-    // The worker lives from the first hold on: starting a thread for each
-    // would add its start to the pause and to the fetch.
-    std::mutex m_mutex;
-    std::condition_variable m_work_given;
-    const std::function<void()>* m_work = nullptr;
-    bool m_ending = false;
-    std::atomic<bool> m_done = false;
-    std::exception_ptr m_error;
-    std::thread m_worker;
 };
 
 // The transfer, fetching under the hold.

@@ -42,20 +42,5 @@ TEST(MainLoopHold, HandsTheWorksErrorBackToTheStatementThatHeld)
     EXPECT_FALSE(hold.held());
 }
 
-// The worker outlives each hold: an error is the failing hold's alone.
-TEST(MainLoopHold, RunsEachHoldsWorkOnceWhateverTheHoldBeforeThrew)
-{
-    MainLoopHold hold;
-    int runs = 0;
-    EXPECT_THROW(hold.run([&] {
-        ++runs;
-        throw std::runtime_error("fetch failed");
-    }),
-                 std::runtime_error);
-    EXPECT_NO_THROW(hold.run([&] { ++runs; }));
-    EXPECT_NO_THROW(hold.run([&] { ++runs; }));
-    EXPECT_EQ(runs, 3);
-}
-
 } // namespace
 } // namespace wendaro::testing
