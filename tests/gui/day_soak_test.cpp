@@ -443,7 +443,8 @@ struct Sample {
 struct Figures {
     std::vector<Sample> samples;
     std::size_t peak_at_steps = 0;
-    int stalls = 0;
+    // The kind of page each stall was on.
+    std::vector<std::string> stalls;
     bool ended_by_stalls = false;
     Clock::time_point walk_ended;
     double hidden_ms = 0;
@@ -484,7 +485,7 @@ void walk_until(Clock::time_point end, Form1Window& window, WalkJournal& journal
             stalls_in_a_row = 0;
             after_step(journal, web, figures);
         } else if (journal.stalled() || journal.caption_now() == status::no_luck) {
-            ++figures.stalls;
+            figures.stalls.push_back(journal.visits().empty() ? "" : journal.visits().back().kind);
             if (++stalls_in_a_row == stalls_that_end_the_run) {
                 figures.ended_by_stalls = true;
                 return;
@@ -599,6 +600,24 @@ std::optional<std::size_t> growth(const Figures& figures)
     return figures.samples.back().memory.resident - std::min(first, figures.samples.back().memory.resident);
 }
 
+std::string misbehaving_share_text(const std::vector<Visit>& visits)
+{
+    const auto misbehaving =
+        std::count_if(visits.begin(), visits.end(), [](const Visit& visit) { return visit.kind != SoakWeb::ordinary; });
+    return std::to_string(misbehaving) + " of " + std::to_string(visits.size()) + " pages visited" +
+           (misbehaving > 0
+                ? " (one in " + fixed(static_cast<double>(visits.size()) / static_cast<double>(misbehaving)) + ")"
+                : "");
+}
+
+std::string stalls_text(const Figures& figures)
+{
+    std::string text = std::to_string(figures.stalls.size());
+    for (const std::string& kind : figures.stalls)
+        text += (&kind == &figures.stalls.front() ? ": " : ", ") + kind;
+    return figures.ended_by_stalls ? text + "; the run ended on them" : text;
+}
+
 // A row of the figures against their targets.
 struct Row {
     std::string figure;
@@ -616,9 +635,9 @@ std::vector<Row> rows(const WalkJournal& journal, const Figures& figures, const 
         {"steps", "", std::to_string(journal.steps()) + " in " + fixed(journal.minutes()) + " minutes", {}},
         {"longest time between two steps", "≤ 125 s", gaps.empty() ? "" : gaps.front().text,
          gaps.empty() || gaps.front().seconds <= longest_gap_target_s},
+        {"misbehaving pages", "one in forty", misbehaving_share_text(journal.visits()), {}},
         {"stalls (no step for " + std::to_string(stall_limit.count()) + " s; Play pressed)", "none",
-         std::to_string(figures.stalls) + (figures.ended_by_stalls ? ", the run ended on them" : ""),
-         figures.stalls == 0},
+         stalls_text(figures), figures.stalls.empty()},
         {"total memory at the steps, highest", "≤ 1 GB", megabytes(figures.peak_at_steps),
          figures.peak_at_steps <= memory_target},
         {"total memory at any time (every second), highest", "", megabytes(peak) + " (on " + peak_on + ")", {}},
