@@ -31,23 +31,6 @@ std::string font_rule(std::string_view name, double points)
            "pt; font-weight: 400; font-style: normal; }\n";
 }
 
-bool is_user_input(Gdk::Event::Type type)
-{
-    switch (type) {
-    case Gdk::Event::Type::BUTTON_PRESS:
-    case Gdk::Event::Type::BUTTON_RELEASE:
-    case Gdk::Event::Type::KEY_PRESS:
-    case Gdk::Event::Type::KEY_RELEASE:
-    case Gdk::Event::Type::SCROLL:
-    case Gdk::Event::Type::TOUCH_BEGIN:
-    case Gdk::Event::Type::TOUCH_UPDATE:
-    case Gdk::Event::Type::TOUCH_END:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool is_key(Gdk::Event::Type type)
 {
     return type == Gdk::Event::Type::KEY_PRESS || type == Gdk::Event::Type::KEY_RELEASE;
@@ -98,8 +81,11 @@ Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random)
     : m_held_sleeper(sleeper, m_hold),
       m_form({m_text1, m_text2, m_text3, m_list1, m_list2, m_label1},
              {m_browser, m_held_inet1, pcre2_matcher_factory(), random, m_held_sleeper}),
-      m_completions([this](std::string_view URL) { at_boundary([&] { m_form.WebBrowser1_DocumentComplete(URL); }); },
-                    [this] { return m_browser.current_page(); })
+      m_completions(
+          [this](std::string_view URL) {
+              m_acts.hold_during([&] { at_boundary([&] { m_form.WebBrowser1_DocumentComplete(URL); }); });
+          },
+          [this] { return m_browser.current_page(); })
 {
     set_title("Form1");
     // Closed, the window hides, which ends the program's loop; GTK would
@@ -108,14 +94,12 @@ Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random)
     lay_out();
     describe_controls();
     m_text2.widget().set_tooltip_text("Play!");
-    m_play.signal_clicked().connect(sigc::mem_fun(*this, &Form1Window::on_play_clicked));
     m_browser.on_document_complete([this](const Completion& completion) { m_completions.arrive(completion); });
-    // On the content only: the title bar that GTK may draw, with its close
-    // button, takes input during a step too.
-    auto input = Gtk::EventControllerLegacy::create();
-    input->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-    input->signal_event().connect(sigc::mem_fun(*this, &Form1Window::on_input), false);
-    m_form_area.add_controller(input);
+    wire_users_acts();
+    auto keys = Gtk::EventControllerLegacy::create();
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys->signal_event().connect(sigc::mem_fun(*this, &Form1Window::on_key), false);
+    m_form_area.add_controller(keys);
     at_boundary([this] { m_form.Form_Load(); });
 }
 
@@ -194,16 +178,28 @@ void Form1Window::describe_controls()
     m_frame1.property_accessible_role() = Gtk::Accessible::Role::GROUP;
 }
 
-void Form1Window::on_play_clicked()
+// The user's acts that run a handler or move the browser wait while a step
+// runs; everything else the toolkit does for the user happens at once.
+void Form1Window::wire_users_acts()
 {
-    at_boundary([this] { m_form.Play_Click(); });
+    m_play.signal_clicked().connect(sigc::mem_fun(*this, &Form1Window::on_play_clicked));
+    m_list1.act_through(m_acts);
+    m_browser.on_user_navigation([this] { return m_acts.holding(); }, [this](Act follow) { m_acts.act(follow); });
+    // A press on Play takes the focus before the click runs Play_Click; the
+    // address typed stays until then.
+    m_text2.keep_users_text_while([this] { return holds_focus(m_text2.widget()) || holds_focus(m_play); });
 }
 
-// The step runs to its end before anything the user does is acted on; what
-// the user does meanwhile is dropped, not kept for later.
-bool Form1Window::on_input(const Glib::RefPtr<const Gdk::Event>& event)
+void Form1Window::on_play_clicked()
 {
-    if (m_hold.held() && is_user_input(event->get_event_type())) return true;
+    m_acts.act([this] {
+        at_boundary([this] { m_form.Play_Click(); });
+        m_text2.release_users_text();
+    });
+}
+
+bool Form1Window::on_key(const Glib::RefPtr<const Gdk::Event>& event)
+{
     return is_key(event->get_event_type()) && m_browser.key_already_used(event);
 }
 

@@ -5,6 +5,7 @@
 #include "app/form1/completion_queue.h"
 #include "app/form1/form1.h"
 #include "app/form1/initial_texts.h"
+#include "app/form1/user_acts.h"
 #include "app/window/gtk_controls.h"
 #include "app/window/placed_area.h"
 #include "platform/fetch/curl_transfer.h"
@@ -34,8 +35,9 @@ private:
     void set_tab_orders(const std::vector<Placement>& rows);
     FocusEntry focus_entry(const Gtk::Widget& control);
     void describe_controls();
+    void wire_users_acts();
     void on_play_clicked();
-    bool on_input(const Glib::RefPtr<const Gdk::Event>& event);
+    bool on_key(const Glib::RefPtr<const Gdk::Event>& event);
 
     // The controls come before the areas that hold them, so that the areas,
     // going first, let them go.
@@ -55,6 +57,7 @@ private:
     HeldTransfer m_held_inet1{m_inet1, m_hold};
     HeldSleeper m_held_sleeper;
     Form1 m_form;
+    UserActs m_acts;
     CompletionQueue m_completions;
 };
 

@@ -14,6 +14,13 @@ Glib::ustring valid_utf8(std::string_view text)
 
 } // namespace
 
+bool holds_focus(const Gtk::Widget& control)
+{
+    const Gtk::Root* const root = control.get_root();
+    const Gtk::Widget* const focus = root ? root->get_focus() : nullptr;
+    return focus && (focus == &control || focus->is_ancestor(const_cast<Gtk::Widget&>(control)));
+}
+
 SourceTextBox::SourceTextBox(std::string_view initial)
 {
     m_view.set_text(std::string(initial));
@@ -56,6 +63,8 @@ EntryTextBox::EntryTextBox(std::string_view initial)
 
 void EntryTextBox::replace_text(std::string_view text)
 {
+    if (m_users_text && (m_editing ? m_editing() : holds_focus(m_entry))) return;
+    m_users_text = false;
     m_text = make_valid_utf8(text);
     m_writing = true;
     m_entry.set_text(m_text);
@@ -65,7 +74,9 @@ void EntryTextBox::replace_text(std::string_view text)
 // The user's edit: from now on the box holds what it shows.
 void EntryTextBox::on_changed()
 {
-    if (!m_writing) m_text = m_entry.get_text();
+    if (m_writing) return;
+    m_text = m_entry.get_text();
+    m_users_text = true;
 }
 
 LabelControl::LabelControl(std::string_view initial)
@@ -142,6 +153,10 @@ ListViewBox::ListViewBox()
     m_press->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
     m_press->signal_pressed().connect(sigc::mem_fun(*this, &ListViewBox::on_pressed));
     m_view.add_controller(m_press);
+    // Before the rows' own keys, which select without loading.
+    m_keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    m_keys->signal_key_pressed().connect(sigc::mem_fun(*this, &ListViewBox::on_key_pressed), false);
+    m_view.add_controller(m_keys);
     m_view.set_model(m_selection);
     m_first_map = m_scroller.signal_map().connect(sigc::mem_fun(*this, &ListViewBox::on_first_map));
     m_scroller.set_child(m_view);
@@ -270,14 +285,46 @@ void ListViewBox::on_pressed(int, double x, double y)
     for (Gtk::Widget* widget = m_view.pick(x, y); widget && widget != &m_view; widget = widget->get_parent()) {
         const auto* const row = dynamic_cast<const RowLabel*>(widget);
         if (!row) continue;
-        if (row->position() == m_selection->get_selected()) at_boundary([this] { raise(); });
+        if (row->position() == m_selection->get_selected()) user_chose(row->position());
         return;
     }
 }
 
+// Space and Enter choose the row that has the focus, selected or not.
+bool ListViewBox::on_key_pressed(guint keyval, guint, Gdk::ModifierType state)
+{
+    const bool choosing = keyval == GDK_KEY_space || keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter;
+    if (!choosing || (state & Gtk::Accelerator::get_default_mod_mask()) != Gdk::ModifierType{}) return false;
+    GtkWidget* const focused = gtk_widget_get_focus_child(GTK_WIDGET(m_view.gobj()));
+    const auto* const row =
+        focused ? dynamic_cast<const RowLabel*>(Glib::wrap(gtk_widget_get_first_child(focused))) : nullptr;
+    if (!row) return false;
+    user_chose(row->position());
+    return true;
+}
+
 void ListViewBox::on_selection_changed(guint, guint)
 {
-    if (!m_changing) at_boundary([this] { raise(); });
+    const guint selected = m_selection->get_selected();
+    if (!m_changing && selected != GTK_INVALID_LIST_POSITION) user_chose(selected);
+}
+
+// The entry chosen is the one loaded, wherever the walk has moved the
+// selection and scrolled the list by the time the choice runs. A backtrack
+// may have emptied the list meanwhile: then the entry is gone, and so is
+// the choice.
+void ListViewBox::user_chose(guint position)
+{
+    const auto index = static_cast<ListIndex>(position);
+    Act choice = [this, index, entry = m_entries.at(position)] {
+        at_boundary([&] {
+            if (entry_at(index) == entry) select(index);
+        });
+    };
+    if (m_acts)
+        m_acts->act(std::move(choice));
+    else
+        choice();
 }
 
 } // namespace wendaro

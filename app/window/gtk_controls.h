@@ -2,12 +2,14 @@
 // widget; the window places it.
 #pragma once
 
+#include "app/form1/user_acts.h"
 #include "app/source_view/source_view.h"
 #include "app/window/entry_model.h"
 #include "walk/controls.h"
 
 #include <gtkmm.h>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +17,9 @@
 #include <vector>
 
 namespace wendaro {
+
+// Whether the keyboard focus is in control or in a widget of its own.
+bool holds_focus(const Gtk::Widget& control);
 
 // Text1: the page-source box.
 class SourceTextBox final : public TextBox {
@@ -40,13 +45,20 @@ private:
 // it comes twice for one rewrite; TextBox raises the change once. The entry
 // keeps at most 65,534 bytes, so the box keeps the whole text written into
 // it, shows what the entry keeps, and gives back the whole text until the
-// user edits the box.
+// user edits the box. What the user types is not written over while they
+// are at it: the program's writes leave the user's text standing until it
+// has been taken or the user has gone elsewhere.
 class EntryTextBox final : public TextBox {
 public:
     explicit EntryTextBox(std::string_view initial);
     Gtk::Entry& widget() { return m_entry; }
     Gtk::Accessible& accessible() { return m_entry; }
     std::string text() const override { return m_text; }
+    // Whether the user is still at their text: by default while the focus
+    // is in the box.
+    void keep_users_text_while(std::function<bool()> editing) { m_editing = std::move(editing); }
+    // The user's text has been taken: the program's writes go in again.
+    void release_users_text() { m_users_text = false; }
 
 protected:
     void replace_text(std::string_view text) override;
@@ -57,6 +69,8 @@ private:
     Gtk::Entry m_entry;
     std::string m_text;
     bool m_writing = false;
+    bool m_users_text = false;
+    std::function<bool()> m_editing;
 };
 
 // Text3: never shown, so no widget: it holds a text of any length itself.
@@ -94,8 +108,11 @@ private:
     int m_height = 0;
 };
 
-// List1 and List2: a list view over a string list. Appends wait in a batch
-// that goes in with one splice before the next frame or the next read, so a
+// List1 and List2: a list view over a string list. The user's choice of a
+// row (a click, Space or Enter on it, or an arrow key that moves the
+// selection there) selects and loads that entry, as an act of the user's.
+// Appends wait in a batch that goes in with one splice before the next
+// frame or the next read, so a
 // step's thousands of appends cost one update of the view. GTK makes rows
 // for the first two hundred entries whether the list shows or not: a list
 // that has never been on screen gives them no content, and the rows of one
@@ -111,6 +128,8 @@ public:
     void show() override;
     // Tab's way into the list, which is one stop: at its selected row.
     bool focus_row(Gtk::DirectionType direction);
+    // The user's choices wait with the user's other acts; without, they run at once.
+    void act_through(UserActs& acts) { m_acts = &acts; }
 
 protected:
     std::size_t entry_count() const override;
@@ -127,7 +146,9 @@ private:
     void on_bind_row(const Glib::RefPtr<Gtk::ListItem>& item);
     void on_teardown_row(const Glib::RefPtr<Gtk::ListItem>& item);
     void on_pressed(int presses, double x, double y);
+    bool on_key_pressed(guint keyval, guint keycode, Gdk::ModifierType state);
     void on_selection_changed(guint position, guint n_items);
+    void user_chose(guint position);
 
     LineHeight m_row_height;
     // Mutable as the batch is: a read puts the waiting appends in first.
@@ -135,6 +156,8 @@ private:
     Glib::RefPtr<Gtk::SingleSelection> m_selection;
     Glib::RefPtr<Gtk::SignalListItemFactory> m_factory = Gtk::SignalListItemFactory::create();
     Glib::RefPtr<Gtk::GestureClick> m_press = Gtk::GestureClick::create();
+    Glib::RefPtr<Gtk::EventControllerKey> m_keys = Gtk::EventControllerKey::create();
+    UserActs* m_acts = nullptr;
     // The rows that have content now; the view, going first, tears them down.
     std::set<Gtk::ListItem*> m_rows;
     Gtk::ListView m_view;

@@ -20,8 +20,14 @@ public:
     // The page the browser is on, or is going to while a navigation is under
     // way. A completion of another page is of one already left.
     PageNumber current_page() const { return m_destination; }
+    // Whether a navigation is under way whose document has not come: the
+    // page shown is one the browser is leaving.
+    bool leaving() const { return m_document != m_destination; }
 
     void navigated();
+    // Whether WebKit has yet to ask about the program's latest navigation:
+    // it has not reached the page.
+    bool navigation_unasked() const { return m_navigation == Navigation::asked; }
     // A navigation of the page or of one of its frames may go ahead.
     void navigation_decided();
     void started();

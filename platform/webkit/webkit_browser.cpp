@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace wendaro {
@@ -24,6 +25,14 @@ bool is_shown_in_place(WebKitResponsePolicyDecision* decision)
     const bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
     g_free(disposition);
     return !attachment;
+}
+
+// A link or form followed by the user, not by the page's own script.
+bool is_users(WebKitNavigationAction* action)
+{
+    const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
+    return webkit_navigation_action_is_user_gesture(action) &&
+           (type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED || type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED);
 }
 
 // The web process may hold 1 GiB. From half of it on WebKit frees its
@@ -53,6 +62,8 @@ struct WebKitSignals {
     {
         g_signal_connect(browser.m_view, "load-changed", G_CALLBACK(load_changed), &browser);
         g_signal_connect(browser.m_view, "load-failed", G_CALLBACK(load_failed), &browser);
+        // First: a navigation taken from WebKit is not one that goes ahead.
+        g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(user_navigation), &browser);
         g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(navigation_decided), &browser);
         g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
         g_signal_connect(browser.m_view, "create", G_CALLBACK(create), nullptr);
@@ -82,6 +93,18 @@ struct WebKitSignals {
         return TRUE;
     }
 
+    static gboolean user_navigation(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    WebKitBrowser* browser)
+    {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+        WebKitNavigationAction* const action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        if (!browser->defer_user_navigation(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION))
+            return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
     // WebKit asks before a load starts: what tells the program's own load
     // from one that the page began just before.
     static gboolean navigation_decided(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType type,
@@ -100,7 +123,8 @@ struct WebKitSignals {
         return TRUE;
     }
 
-    // No view: window.open and target="_blank" open nothing.
+    // No view: a window that the page opens by itself opens nothing. One that
+    // the user asks for is loaded in the view instead (user_navigation).
     static GtkWidget* create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
     static gboolean permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer)
@@ -199,13 +223,36 @@ WebKitBrowser::~WebKitBrowser()
     g_object_unref(m_session);
 }
 
+void WebKitBrowser::navigate(std::string_view address)
+{
+    start_navigation([this, uri = std::string(address)] { webkit_web_view_load_uri(m_view, uri.c_str()); });
+}
+
+// The user's choice in the page is where the browser goes: made during a
+// step, it goes after the step's own navigation; a new window it asks for
+// is the view itself. One that WebKit asks about once the program has sent
+// the browser elsewhere would be cancelled by that load: it is made anew.
+// The page's own navigations keep WebKit's way.
+bool WebKitBrowser::defer_user_navigation(WebKitNavigationAction* action, bool new_window)
+{
+    if (!is_users(action) || !m_defer_user_navigation) return false;
+    if (!new_window && !m_loads.leaving() && !(m_user_must_wait && m_user_must_wait())) return false;
+    const std::shared_ptr<WebKitURIRequest> request(
+        WEBKIT_URI_REQUEST(g_object_ref(webkit_navigation_action_get_request(action))), g_object_unref);
+    m_defer_user_navigation([this, request] {
+        start_navigation([this, request] { webkit_web_view_load_request(m_view, request.get()); });
+    });
+    return true;
+}
+
 // Between two loads nothing is lost by a fresh web process: ending the old
 // one here completes nothing, since no load is under way.
-void WebKitBrowser::navigate(std::string_view address)
+void WebKitBrowser::start_navigation(std::function<void()> load)
 {
     if (!webkit_web_view_is_loading(m_view) && m_watchdog.outgrown()) webkit_web_view_terminate_web_process(m_view);
     m_loads.navigated();
-    webkit_web_view_load_uri(m_view, std::string(address).c_str());
+    load();
+    m_latest_load = std::move(load);
 }
 
 // The view takes the focus, and the element the page last held focused
@@ -279,13 +326,20 @@ void WebKitBrowser::load_changed(WebKitLoadEvent event)
 }
 
 // The load under way, if any, failed: it completes once, as any failed
-// load does, and the next navigation starts a fresh process.
+// load does, and the next navigation starts a fresh process. A load of the
+// program's that a hung process never took up is not the page's: a page
+// that hangs after its load would swallow the next destination and what
+// the user asked for meanwhile. It goes to a fresh process, once.
 void WebKitBrowser::web_process_ended()
 {
     m_watchdog.process_ended();
     const bool loading = webkit_web_view_is_loading(m_view);
     const std::string URL = location();
     m_process_ended = true;
+    if (loading && m_loads.navigation_unasked() && m_latest_load) {
+        std::exchange(m_latest_load, {})();
+        return;
+    }
     if (loading) complete(m_loads.process_ended(URL));
 }
 

@@ -21,6 +21,8 @@
 namespace wendaro {
 
 using DocumentComplete = std::function<void(const Completion& completion)>;
+// Loads the page that the user asked for in the page.
+using FollowLink = std::function<void()>;
 
 class WebKitBrowser final : public Browser {
 public:
@@ -37,6 +39,14 @@ public:
     // The page the browser is on, or is going to while a navigation is under
     // way.
     PageNumber current_page() const { return m_loads.current_page(); }
+    // A link or form that the user follows in the page goes ahead at once,
+    // unless must_wait says so; then, and when it asks for a new window, it
+    // is handed to defer as the act that loads it in the view.
+    void on_user_navigation(std::function<bool()> must_wait, std::function<void(FollowLink)> defer)
+    {
+        m_user_must_wait = std::move(must_wait);
+        m_defer_user_navigation = std::move(defer);
+    }
 
     // Tab into the page; false when the view takes no focus.
     bool focus_page();
@@ -52,6 +62,10 @@ public:
 private:
     friend struct WebKitSignals;
     void load_changed(WebKitLoadEvent event);
+    // Whether the user's navigation was taken from WebKit, to be made later.
+    bool defer_user_navigation(WebKitNavigationAction* action, bool new_window);
+    // Starts the program's load, made by load.
+    void start_navigation(std::function<void()> load);
     void web_process_ended();
     void complete(const std::optional<Completion>& completion) const;
     bool page_has_focus() const;
@@ -62,6 +76,11 @@ private:
     Gtk::Widget* m_widget;
     WebProcessWatchdog m_watchdog{m_view};
     DocumentComplete m_document_complete;
+    std::function<bool()> m_user_must_wait;
+    std::function<void(FollowLink)> m_defer_user_navigation;
+    // The program's latest load, made again on a fresh web process when the
+    // process ends before the load has reached it.
+    std::function<void()> m_latest_load;
     LoadTracker m_loads;
     // The page last committed. Once the web process has ended, the view
     // gives the address of the load it was on, which never came, or none;

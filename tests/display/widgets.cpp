@@ -2,6 +2,8 @@
 
 #include "tests/support/main_loop.h"
 
+#include <optional>
+
 namespace wendaro::testing {
 
 Gtk::Widget* find_widget(Gtk::Widget& root, std::string_view name)
@@ -66,6 +68,16 @@ void commit_text(Gtk::Widget& widget, const char* text)
 {
     auto* const keys = GTK_EVENT_CONTROLLER_KEY(controller_of(widget, GTK_TYPE_EVENT_CONTROLLER_KEY));
     g_signal_emit_by_name(gtk_event_controller_key_get_im_context(keys), "commit", text);
+}
+
+std::string clipboard_text(Gtk::Widget& widget)
+{
+    std::optional<std::string> text;
+    auto clipboard = widget.get_clipboard();
+    clipboard->read_text_async(
+        [&](Glib::RefPtr<Gio::AsyncResult>& result) { text = clipboard->read_text_finish(result).raw(); });
+    iterate_until([&] { return text.has_value(); });
+    return text.value_or("(nothing)");
 }
 
 void wait_for_frame(Gtk::Widget& widget)

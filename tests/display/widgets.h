@@ -34,6 +34,9 @@ bool emit_key_pressed(Gtk::Widget& widget, guint keyval, GdkModifierType state =
 // Text that an input method hands over, as when composed or typed in any script.
 void commit_text(Gtk::Widget& widget, const char* text);
 
+// What the display's clipboard holds as text, once it has arrived.
+std::string clipboard_text(Gtk::Widget& widget);
+
 // Waits until the widget's window has painted a frame after this call and
 // nothing else is pending.
 void wait_for_frame(Gtk::Widget& widget);

@@ -1,8 +1,11 @@
 #include "tests/display/x_server.h"
 
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <gdk/x11/gdkx.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace wendaro::testing {
@@ -33,7 +36,8 @@ SurfacePoint surface_point(Gtk::Widget& widget, graphene_point_t point)
             static_cast<int>(in_native.y + surface_y)};
 }
 
-// Moves the pointer to the middle of widget, in the X server's coordinates.
+} // namespace
+
 void point_at(Gtk::Widget& widget)
 {
     const SurfacePoint middle = surface_point(widget, GRAPHENE_POINT_INIT(static_cast<float>(widget.get_width()) / 2,
@@ -47,12 +51,16 @@ void point_at(Gtk::Widget& widget)
     XTestFakeMotionEvent(display, -1, root_x, root_y, CurrentTime);
 }
 
-void press_pointer_button(Gtk::Widget& widget, unsigned button)
+namespace {
+
+void press_pointer_button(Gtk::Widget& widget, unsigned button, int times = 1)
 {
     point_at(widget);
     Display* const display = x_display(widget);
-    XTestFakeButtonEvent(display, button, True, CurrentTime);
-    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    for (int time = 0; time < times; ++time) {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+    }
     XFlush(display);
 }
 
@@ -68,6 +76,11 @@ void right_click(Gtk::Widget& widget)
     press_pointer_button(widget, 3);
 }
 
+void middle_click(Gtk::Widget& widget)
+{
+    press_pointer_button(widget, 2);
+}
+
 void press_key(Gtk::Widget& widget, unsigned keysym, unsigned modifier)
 {
     Display* const display = x_display(widget);
@@ -78,6 +91,24 @@ void press_key(Gtk::Widget& widget, unsigned keysym, unsigned modifier)
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     if (modifier_code) XTestFakeKeyEvent(display, modifier_code, False, CurrentTime);
     XFlush(display);
+}
+
+void type_text(Gtk::Widget& widget, std::string_view text)
+{
+    Display* const display = x_display(widget);
+    for (const char character : text) {
+        const KeySym keysym = character == ' ' ? XK_space : static_cast<KeySym>(static_cast<unsigned char>(character));
+        const KeyCode code = XKeysymToKeycode(display, keysym);
+        if (code == 0) throw std::runtime_error("test: no key types " + std::string(1, character));
+        const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != keysym;
+        press_key(widget, static_cast<unsigned>(keysym), shifted ? XK_Shift_L : 0);
+    }
+}
+
+// The X server's buttons 4 and 5 are the wheel's two ways.
+void scroll(Gtk::Widget& widget, int steps)
+{
+    press_pointer_button(widget, steps > 0 ? 5 : 4, std::abs(steps));
 }
 
 void save_png(Gtk::Widget& widget, const std::filesystem::path& path)

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -26,6 +28,43 @@ public:
     std::atomic<int> length_ms = 150;
     std::atomic<bool> pausing = false;
     std::atomic<int> pauses_begun = 0;
+};
+
+// Pauses briefly, but for one pause that it holds until the test lets it
+// go: the moment of a pause made exact.
+class GatedSleeper final : public Sleeper {
+public:
+    explicit GatedSleeper(int held_pause) : m_held_pause(held_pause) {}
+
+    void sleep(std::chrono::milliseconds) override
+    {
+        if (++pauses_begun != m_held_pause) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return;
+        }
+        std::unique_lock lock(m_mutex);
+        holding = true;
+        m_opened.wait(lock, [this] { return m_open; });
+        holding = false;
+    }
+
+    void open()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+
+    std::atomic<int> pauses_begun = 0;
+    std::atomic<bool> holding = false;
+
+private:
+    const int m_held_pause;
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
 };
 
 // Draws the fractions in turn, the last one from then on: {0.999F} picks

@@ -10,7 +10,6 @@
 #include "tests/support/main_loop.h"
 #include "walk/status_texts.h"
 
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,28 +206,16 @@ TEST_F(Form1WindowTest, WalksOnlyTheLinksTheExtractionTakesAndBacktracksFromALin
         EXPECT_EQ(request.path.find("/decoy"), std::string::npos);
 }
 
-TEST_F(Form1WindowTest, KeepsDrawingAndDropsTheUsersInputDuringThePause)
+TEST_F(Form1WindowTest, KeepsDrawingDuringThePause)
 {
     site.page("/p0", walk_page("/p0", {"/p1"}));
     site.page("/p1", walk_page("/p1", {}));
     sleeper.length_ms = 800;
-    int plays = 0;
-    dynamic_cast<Gtk::Button&>(control("Play")).signal_clicked().connect([&plays] { ++plays; });
     int frames_in_pause = 0;
     window->add_tick_callback([](const Glib::RefPtr<Gdk::FrameClock>&) { return true; });
     window->get_frame_clock()->signal_paint().connect([&] { frames_in_pause += sleeper.pausing ? 1 : 0; });
     play_from("/p0");
-    bool acted = false;
-    run_when([this] { return sleeper.pausing.load(); },
-             [&] {
-                 control("Text2").grab_focus();
-                 press_key(control("Text2"), XK_x);
-                 click(control("Play"));
-                 acted = true;
-             });
-    ASSERT_TRUE(iterate_until([&] { return acted && caption() == status::redirecting; }));
-    EXPECT_EQ(plays, 1);
-    EXPECT_EQ(entry_text("Text2"), site.address("/p1"));
+    ASSERT_TRUE(iterate_until([&] { return sleeper.pauses_begun > 0 && caption() == status::redirecting; }));
     EXPECT_GE(frames_in_pause, 1);
 }
 

@@ -155,6 +155,7 @@ const Row rows[] = {
      {},
      {"/popup"},
      {{"/blank", 1}}},
+    // The user's click loads the page in the pane, where the walk goes on.
     {"AUsersClickOnALinkToANewWindow",
      [](Sites& sites) {
          sites.plain.page("/to-clicky", sites.page("/to-clicky", {"/clicky"}));
@@ -163,17 +164,18 @@ const Row rows[] = {
                                                 " onclick=\"new Image().src = '/clicked'\""
                                                 " style=\"position: fixed; inset: 0\">new window</a>"
                                                 "<img src=\"/endless\">"));
+         sites.plain.page("/popup", sites.page("/popup", {"/endless"}));
      },
      "/to-clicky",
      {0.999F},
-     {"/clicky"},
-     "page /to-clicky",
-     {"/clicked"},
-     {"/popup"},
-     {{"/to-clicky", 1}, {"/clicky", 0}},
+     {"/clicky", "/endless"},
+     "page /popup",
+     {"/clicked", "/popup"},
+     {},
+     {{"/to-clicky", 1}, {"/clicky", 0}, {"/popup", 1}},
+     "/endless",
      "/clicky",
-     "/clicky",
-     "/clicked"},
+     "/popup"},
     {"ALinkToAStreamOfBytes",
      [](Sites& sites) {
          sites.plain.page("/to-stream", sites.page("/to-stream", {"/endless", "/stream.bin"}));
@@ -376,7 +378,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, HostilePagesTest, ::testing::ValuesIn(rows),
 // What a page does to the program itself: it hangs its web process, takes
 // its memory, asks for a dialog, a password or the whole screen, or offers
 // a menu. Each page links to "/next"; a page that waits for its user keeps
-// the walk resting on it, loading "/held", until the user has acted.
+// the walk resting on it, loading "/held", until the user has acted. During
+// the step on the page the user presses Play for "/played", which leads on
+// to "/next".
 struct Act {
     enum class Gesture { none, click, right_click };
     std::string_view name;
@@ -426,10 +430,12 @@ public:
             m_sites.plain.page("/hostile", waits ? page + "<img src=\"/held\">" : page);
         m_sites.plain.held("/held");
         m_sites.plain.endless("/next");
-        m_sites.plain.endless("/played");
+        m_sites.plain.page("/played", m_sites.page("/played", {"/next"}));
+        m_sites.plain.endless("/played-at-rest");
         m_window->present();
         EXPECT_TRUE(iterate_until([this] { return m_window->get_child()->get_width() > 0; }));
         play("/hostile");
+        run_when([this] { return m_sleeper.pausing.load(); }, [this] { play("/played"); });
     }
 
     void play(std::string_view path)
@@ -457,6 +463,7 @@ public:
     bool menu_shown() const { return m_menu_shown; }
 
     bool requested(std::string_view path) const { return m_sites.plain.requested(path, true); }
+    int fetches_of(std::string_view path) const { return m_sites.plain.fetches_of(path); }
 
     // As a window manager asks it to: the program ends once its window has
     // hidden (run_program's loop quits then), and no window of its is left
@@ -504,8 +511,9 @@ TEST_P(HostileActsTest, TheWalkGoesOnPlayWorksAndTheWindowClosesWithNothingOpene
     if (!act.never_requested.empty()) {
         EXPECT_FALSE(walk.requested(act.never_requested));
     }
-    walk.play("/played");
-    EXPECT_TRUE(iterate_until([&] { return walk.requested("/played"); }, 5s)) << "Play loads nothing";
+    EXPECT_EQ(walk.fetches_of("/played"), 1) << "Play during the walk loads nothing";
+    walk.play("/played-at-rest");
+    EXPECT_TRUE(iterate_until([&] { return walk.requested("/played-at-rest"); }, 5s)) << "Play loads nothing";
     EXPECT_EQ(Gtk::Window::list_toplevels().size(), 1U);
     EXPECT_EQ(files_written_under_home("hostile"), Entries{});
     EXPECT_EQ(folder.files(), Entries{});

@@ -1,5 +1,6 @@
 #include "app/window/gtk_controls.h"
 #include "tests/display/widgets.h"
+#include "tests/display/x_server.h"
 #include "tests/support/main_loop.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,32 @@ TEST_F(ListViewBoxTest, ReadsBackBatchedAppendsAndRaisesTheClickOncePerSelection
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(list.selected_index(), -1);
     EXPECT_EQ(clicks, 2);
+}
+
+// The user's keys on the row that has the focus: each choice selects that
+// row and raises the click once, also on the row selected already.
+TEST_F(ListViewBoxTest, SpaceEnterAndArrowKeysChooseARowOnce)
+{
+    struct Case {
+        const char* name;
+        guint keyval;
+        ListIndex chosen;
+    } cases[] = {{"Space", GDK_KEY_space, 3}, {"Enter", GDK_KEY_Return, 3}, {"Down", GDK_KEY_Down, 4}};
+    for (int i = 0; i < 10; ++i)
+        list.append("http://" + std::to_string(i) + ".test");
+    wait_for_frame(list.widget());
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        list.select(3);
+        ASSERT_TRUE(list.focus_row(Gtk::DirectionType::TAB_FORWARD));
+        clicks = 0;
+        point_at(list.widget());
+        press_key(list.widget(), test.keyval);
+        EXPECT_TRUE(iterate_until([&] { return clicks > 0; }, std::chrono::seconds(2)));
+        settle();
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(list.selected_index(), test.chosen);
+    }
 }
 
 int labels_in(Gtk::Widget& root)

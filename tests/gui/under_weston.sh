@@ -3,9 +3,10 @@
 # lets Weston's screenshot client read it back, and runs COMMAND as a Wayland
 # client of it, with no X display to fall back to, and with a fresh home and
 # runtime folder (the compositor's socket is there, where the browser's
-# sandbox looks for it too); then ends the compositor. GTK draws with its own
-# renderer, as on a Wayland desktop: the cairo one that the X tests ask for
-# draws no page of WebKitGTK 2.50 there.
+# sandbox looks for it too); then ends the compositor. The compositor draws
+# with pixman and the machine has no GPU: there WebKitGTK 2.50's DMA-BUF
+# renderer leaves the page undrawn in most runs, so the browser is told to
+# draw without it.
 # Usage: under_weston.sh WESTON COMMAND...
 set -euo pipefail
 weston=$1
@@ -27,5 +28,6 @@ done
 [ -S "$runtime/$socket" ] || { echo "weston opened no socket within 10 s" >&2; cat "$runtime/weston.log" >&2; exit 1; }
 
 mkdir "$runtime/home"
-env -u DISPLAY -u GSK_RENDERER -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME \
-  HOME="$runtime/home" XDG_RUNTIME_DIR="$runtime" GDK_BACKEND=wayland WAYLAND_DISPLAY="$socket" "$@"
+env -u DISPLAY -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME \
+  HOME="$runtime/home" XDG_RUNTIME_DIR="$runtime" GDK_BACKEND=wayland WAYLAND_DISPLAY="$socket" \
+  WEBKIT_DISABLE_DMABUF_RENDERER=1 "$@"

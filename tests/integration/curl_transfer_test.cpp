@@ -43,9 +43,11 @@ protected:
     const RefusingPort m_refusing;
     LoopbackSite m_site;
     LoopbackSite m_secure{Scheme::https};
-    // Last, so that its connections close before the sites do.
-    CurlTransfer m_transfer{TransferSettings{
-        .request_timeout = 300ms, .connect_timeout = 300ms, .body_limit = body_limit, .redirect_limit = 10}};
+    // Last, so that its connections close before the sites do. Short, for
+    // the page that never answers; long enough for a TLS handshake on a
+    // machine under load, under the sanitizers.
+    CurlTransfer m_transfer{
+        TransferSettings{.request_timeout = 2s, .connect_timeout = 2s, .body_limit = body_limit, .redirect_limit = 10}};
 
 private:
     void add_routes()

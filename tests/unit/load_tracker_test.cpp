@@ -52,42 +52,44 @@ Event process_ends(std::string address)
     return {Event::process_ended, std::move(address)};
 }
 
+// Passes the event on as the browser adapter does; the completion it makes, if any.
+std::optional<Completion> apply(LoadTracker& loads, const Event& event)
+{
+    switch (event.kind) {
+    case Event::navigated:
+        loads.navigated();
+        break;
+    case Event::decided:
+        loads.navigation_decided();
+        break;
+    case Event::started:
+        loads.started();
+        break;
+    case Event::committed:
+        loads.committed();
+        break;
+    case Event::failed:
+        loads.failed(event.address, event.cancelled, event.provisional);
+        break;
+    case Event::finished:
+        return loads.finished(event.address, event.view_loading);
+    case Event::frame:
+        return loads.frame_completed(event.address);
+    case Event::process_ended:
+        return loads.process_ended(event.address);
+    }
+    return std::nullopt;
+}
+
 // The addresses of the completions that count: of the page the browser is
 // on when they come.
 Entries completions_that_count(const std::vector<Event>& events)
 {
     LoadTracker loads;
     Entries counted;
-    const auto count = [&](const std::optional<Completion>& completion) {
-        if (completion && completion->page == loads.current_page()) counted.push_back(completion->URL);
-    };
     for (const Event& event : events) {
-        switch (event.kind) {
-        case Event::navigated:
-            loads.navigated();
-            break;
-        case Event::decided:
-            loads.navigation_decided();
-            break;
-        case Event::started:
-            loads.started();
-            break;
-        case Event::committed:
-            loads.committed();
-            break;
-        case Event::failed:
-            loads.failed(event.address, event.cancelled, event.provisional);
-            break;
-        case Event::finished:
-            count(loads.finished(event.address, event.view_loading));
-            break;
-        case Event::frame:
-            count(loads.frame_completed(event.address));
-            break;
-        case Event::process_ended:
-            count(loads.process_ended(event.address));
-            break;
-        }
+        const std::optional<Completion> completion = apply(loads, event);
+        if (completion && completion->page == loads.current_page()) counted.push_back(completion->URL);
     }
     return counted;
 }
@@ -160,6 +162,30 @@ TEST(LoadTracker, CompletesEveryDocumentThatEndsOnlyForThePageTheBrowserIsOn)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         EXPECT_EQ(completions_that_count(test.events), test.completions);
+    }
+}
+
+// A user's click on the page shown, decided once a navigation has begun,
+// is one on a page being left.
+TEST(LoadTracker, LeavesThePageShownFromANavigationUntilADocumentComes)
+{
+    struct Case {
+        std::string_view name;
+        std::vector<Event> events;
+        bool leaving;
+    } cases[] = {
+        {"the program's navigation asked for", {navigate}, true},
+        {"its load started", {navigate, decide, start}, true},
+        {"its document committed", {navigate, decide, start, commit}, false},
+        {"its load failed before a document came", {navigate, decide, start, fail("dead"), finish("a")}, false},
+        {"the page's own navigation started", {navigate, decide, start, commit, finish("a"), decide, start}, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LoadTracker loads;
+        for (const Event& event : test.events)
+            apply(loads, event);
+        EXPECT_EQ(loads.leaving(), test.leaving);
     }
 }
 

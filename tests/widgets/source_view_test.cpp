@@ -72,16 +72,6 @@ void paste(SourceView& view)
     ASSERT_TRUE(iterate_until([&] { return view.text() != before; }));
 }
 
-std::string clipboard_text(Gtk::Widget& widget)
-{
-    std::optional<std::string> text;
-    auto clipboard = widget.get_clipboard();
-    clipboard->read_text_async(
-        [&](Glib::RefPtr<Gio::AsyncResult>& result) { text = clipboard->read_text_finish(result).raw(); });
-    iterate_until([&] { return text.has_value(); });
-    return text.value_or("(nothing)");
-}
-
 TEST_F(SourceViewTest, TypesDeletesAndPastesAtStartMiddleAndEnd)
 {
     struct Case {
