@@ -16,6 +16,9 @@
 
 namespace wendaro {
 
+// Inet1's request time-out. The browser gives each of its loads as long.
+inline constexpr std::chrono::seconds request_time_out{60};
+
 // The pages the browser goes to, numbered in turn: each navigation, the
 // program's or a page's own, goes to the next. A completion carries the
 // number of the page it belongs to.

@@ -1,5 +1,7 @@
 #include "app/window/entry_model.h"
 
+#include "app/window/readable_text.h"
+
 #include <gtk/gtk.h>
 
 #include <iterator>
@@ -66,13 +68,18 @@ guint item_count(GListModel* list)
     return static_cast<guint>(entries_of(list).texts.size());
 }
 
-// The same object for a position every time, as long as the entry stays.
+// What a row shows of the entry, which stays whole in the model: the same
+// object for a position every time, as long as the entry stays.
 gpointer item_at(GListModel* list, guint position)
 {
     Entries& entries = entries_of(list);
     if (position >= entries.texts.size()) return nullptr;
     GtkStringObject*& object = entries.objects[position];
-    if (!object) object = gtk_string_object_new(entries.texts[position].c_str());
+    if (!object) {
+        const std::string& text = entries.texts[position];
+        const std::string_view shown = readable_part(text);
+        object = gtk_string_object_new(shown.size() == text.size() ? text.c_str() : std::string(shown).c_str());
+    }
     return g_object_ref(object);
 }
 

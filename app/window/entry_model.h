@@ -1,7 +1,8 @@
 // The entries of a list box as a GListModel of GtkStringObjects that keeps
 // their texts as strings and makes an object only for a position that is
 // asked for: the view asks for the rows it builds, so a list of 32,767
-// entries holds a few hundred objects, not one for each.
+// entries holds a few hundred objects, not one for each. An object holds
+// what its row shows, the readable part of the entry; at() gives the whole.
 #pragma once
 
 #include <gio/gio.h>

@@ -1,6 +1,7 @@
 #include "app/window/gtk_controls.h"
 
 #include "app/window/boundary.h"
+#include "app/window/readable_text.h"
 #include "walk/utf8.h"
 
 namespace wendaro {
@@ -67,7 +68,7 @@ void EntryTextBox::replace_text(std::string_view text)
     m_users_text = false;
     m_text = make_valid_utf8(text);
     m_writing = true;
-    m_entry.set_text(m_text);
+    m_entry.set_text(std::string(readable_part(m_text)));
     m_writing = false;
 }
 

@@ -42,12 +42,12 @@ private:
 };
 
 // Text2: a single-line entry. GTK's own "changed" is not the box's change:
-// it comes twice for one rewrite; TextBox raises the change once. The entry
-// keeps at most 65,534 bytes, so the box keeps the whole text written into
-// it, shows what the entry keeps, and gives back the whole text until the
-// user edits the box. What the user types is not written over while they
-// are at it: the program's writes leave the user's text standing until it
-// has been taken or the user has gone elsewhere.
+// it comes twice for one rewrite; TextBox raises the change once. The box
+// keeps the whole text written into it, shows its readable part (the entry
+// would keep 65,534 bytes and lay them all out), and gives back the whole
+// text until the user edits the box. What the user types is not written
+// over while they are at it: the program's writes leave the user's text
+// standing until it has been taken or the user has gone elsewhere.
 class EntryTextBox final : public TextBox {
 public:
     explicit EntryTextBox(std::string_view initial);

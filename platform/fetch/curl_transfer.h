@@ -19,7 +19,7 @@ public:
 
 // The window's defaults for `Inet1` plus the limits we keep on untrusted pages.
 struct TransferSettings {
-    std::chrono::milliseconds request_timeout = std::chrono::seconds(60);
+    std::chrono::milliseconds request_timeout = request_time_out;
     std::chrono::milliseconds connect_timeout = std::chrono::seconds(15);
     std::size_t body_limit = std::size_t{32} << 20;
     long redirect_limit = 10;

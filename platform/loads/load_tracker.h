@@ -28,12 +28,14 @@ public:
     // Whether WebKit has yet to ask about the program's latest navigation:
     // it has not reached the page.
     bool navigation_unasked() const { return m_navigation == Navigation::asked; }
-    // A navigation of the page or of one of its frames may go ahead.
-    void navigation_decided();
+    // A navigation of the page or of one of its frames may go ahead, to
+    // address.
+    void navigation_decided(std::string_view address);
     void started();
-    void committed();
-    // address: the load's own; provisional: it failed before it committed.
-    void failed(std::string_view address, bool cancelled, bool provisional);
+    // location: the address of the document that the load committed.
+    void committed(std::string_view location);
+    // address: the load's own.
+    void failed(std::string_view address, bool cancelled);
     // The load's completion, unless another load replaced it. location is
     // the view's, view_loading whether the view still loads.
     std::optional<Completion> finished(std::string_view location, bool view_loading);
@@ -49,12 +51,18 @@ private:
     struct Failure {
         std::string address;
         bool cancelled;
-        bool provisional;
     };
 
+    std::string ended_address(const std::optional<Failure>& failure, std::string_view location) const;
+
+    // Where the latest navigation that may go ahead goes, and where the load
+    // under way was going when it started.
+    std::string m_decided;
+    std::string m_loading;
     PageNumber m_destination = 0;
     PageNumber m_started = 0;
     PageNumber m_document = 0;
+    bool m_committed = false;
     Navigation m_navigation = Navigation::started;
     std::optional<Failure> m_failure;
 };

@@ -85,11 +85,10 @@ struct WebKitSignals {
     }
 
     // TRUE: no error page, which would be a load of its own racing the next.
-    static gboolean load_failed(WebKitWebView*, WebKitLoadEvent event, char* uri, GError* error, WebKitBrowser* browser)
+    static gboolean load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, WebKitBrowser* browser)
     {
         const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
-        const bool provisional = event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED;
-        browser->m_loads.failed(uri ? uri : "", cancelled, provisional);
+        browser->m_loads.failed(uri ? uri : "", cancelled);
         return TRUE;
     }
 
@@ -107,10 +106,13 @@ struct WebKitSignals {
 
     // WebKit asks before a load starts: what tells the program's own load
     // from one that the page began just before.
-    static gboolean navigation_decided(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType type,
+    static gboolean navigation_decided(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                        WebKitBrowser* browser)
     {
-        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) browser->m_loads.navigation_decided();
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+        WebKitNavigationAction* const action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        browser->m_loads.navigation_decided(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
         return FALSE;
     }
 
@@ -251,6 +253,7 @@ void WebKitBrowser::start_navigation(std::function<void()> load)
 {
     if (!webkit_web_view_is_loading(m_view) && m_watchdog.outgrown()) webkit_web_view_terminate_web_process(m_view);
     m_loads.navigated();
+    m_deadline.begin();
     load();
     m_latest_load = std::move(load);
 }
@@ -310,19 +313,27 @@ void WebKitBrowser::load_changed(WebKitLoadEvent event)
 {
     switch (event) {
     case WEBKIT_LOAD_STARTED:
+        m_deadline.begin();
         m_loads.started();
         break;
     case WEBKIT_LOAD_COMMITTED:
         m_process_ended = false;
         m_committed_address = location();
-        m_loads.committed();
+        m_loads.committed(m_committed_address);
         break;
     case WEBKIT_LOAD_FINISHED:
+        m_deadline.end();
         complete(m_loads.finished(location(), webkit_web_view_is_loading(m_view)));
         break;
     default:
         break;
     }
+}
+
+// Stopped, it ends as a stopped load does, and completes with what it has.
+void WebKitBrowser::stop_overdue_load()
+{
+    webkit_web_view_stop_loading(m_view);
 }
 
 // The load under way, if any, failed: it completes once, as any failed
@@ -332,6 +343,7 @@ void WebKitBrowser::load_changed(WebKitLoadEvent event)
 // the user asked for meanwhile. It goes to a fresh process, once.
 void WebKitBrowser::web_process_ended()
 {
+    m_deadline.end();
     m_watchdog.process_ended();
     const bool loading = webkit_web_view_is_loading(m_view);
     const std::string URL = location();

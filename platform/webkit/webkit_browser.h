@@ -6,6 +6,7 @@
 
 #include "platform/loads/load_tracker.h"
 #include "platform/webkit/frame_reporter.h"
+#include "platform/webkit/load_deadline.h"
 #include "platform/webkit/web_process_watchdog.h"
 #include "walk/platform.h"
 
@@ -34,7 +35,8 @@ public:
     Gtk::Widget& widget() { return *m_widget; }
     // Reported once for each document that completes: the top-level page's,
     // whose load ends, also failed or stopped, unless another load replaced
-    // it; and each frame's.
+    // it; and each frame's. A top-level load that has not ended within
+    // Inet1's request time-out is stopped.
     void on_document_complete(DocumentComplete handler) { m_document_complete = std::move(handler); }
     // The page the browser is on, or is going to while a navigation is under
     // way.
@@ -66,6 +68,7 @@ private:
     bool defer_user_navigation(WebKitNavigationAction* action, bool new_window);
     // Starts the program's load, made by load.
     void start_navigation(std::function<void()> load);
+    void stop_overdue_load();
     void web_process_ended();
     void complete(const std::optional<Completion>& completion) const;
     bool page_has_focus() const;
@@ -82,6 +85,7 @@ private:
     // process ends before the load has reached it.
     std::function<void()> m_latest_load;
     LoadTracker m_loads;
+    LoadDeadline m_deadline{request_time_out, [this] { stop_overdue_load(); }};
     // The page last committed. Once the web process has ended, the view
     // gives the address of the load it was on, which never came, or none;
     // the location stays the page last committed until another commits, as

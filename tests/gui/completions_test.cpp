@@ -8,6 +8,7 @@
 #include "tests/display/x_server.h"
 #include "tests/doubles/window_doubles.h"
 #include "tests/support/loopback_site.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/pages.h"
 #include "tests/support/raw_socket_server.h"
@@ -67,12 +68,12 @@ struct Site {
         return html + std::string(more) + "</body></html>";
     }
 
-    // The path of an address on 127.0.0.1, whatever the port.
+    // The path of an address on 127.0.0.1, whatever the scheme and port.
     static std::string path_of(std::string_view address)
     {
-        constexpr std::string_view host = "http://127.0.0.1:";
-        if (!address.starts_with(host)) return std::string(address);
-        return std::string(address.substr(address.find('/', host.size())));
+        for (const std::string_view host : {"http://127.0.0.1:", "https://127.0.0.1:"})
+            if (address.starts_with(host)) return std::string(address.substr(address.find('/', host.size())));
+        return std::string(address);
     }
 
     // The paths the transfer fetched, in order: one for each step.
@@ -186,6 +187,30 @@ void stream_until_stopped(Connection& connection)
     }
 }
 
+// A page whose frame streams until it stops, itself or the page that holds
+// it.
+void serve_frame_that_stops(Connection& connection)
+{
+    const std::string& path = connection.path();
+    if (path == "/stops-itself" || path == "/stops-its-page") {
+        const std::string stop = path == "/stops-itself" ? "window.stop()" : "top.stop()";
+        const std::string part =
+            "<p>page " + path + "</p><script>setTimeout(() => " + stop + ", 100);</script>" + std::string(2048, ' ');
+        if (!connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + part)) return;
+        while (connection.linger(100ms)) {
+        }
+        return;
+    }
+    respond(connection, "200 OK", "Content-Type: text/html\r\n", "<p>page " + path + "</p>" + iframe(path.substr(7)));
+}
+
+// Goes to address, and waits for its completion.
+void load_until_complete(BrowserRig& rig, std::string_view address)
+{
+    rig.navigate_to(address);
+    rig.wait_until([&] { return !rig.completions.empty(); });
+}
+
 // A load that ends in its own way, then the browser goes to "/last".
 struct LoadRow {
     std::string_view name;
@@ -212,6 +237,47 @@ const LoadRow load_rows[] = {
          rig.wait_until([&] { return !rig.completions.empty(); });
      },
      {"/stream", "/last"}},
+    // A frame whose load stops never completes: WebKit leaves its document
+    // loading, with no load event. The page that holds it completes.
+    {"AFrameThatStopsItsOwnStream",
+     [](BrowserRig& rig) {
+         RawSocketServer server(serve_frame_that_stops);
+         rig.navigate_to(server.url("/framed/stops-itself"));
+         rig.wait_until([&] { return rig.completed("/framed/stops-itself"); });
+     },
+     {"/framed/stops-itself", "/last"}},
+    {"AFrameThatStopsThePageThatHoldsIt",
+     [](BrowserRig& rig) {
+         RawSocketServer server(serve_frame_that_stops);
+         rig.navigate_to(server.url("/framed/stops-its-page"));
+         rig.wait_until([&] { return rig.completed("/framed/stops-its-page"); });
+     },
+     {"/framed/stops-its-page", "/last"}},
+    {"ARefusedConnection",
+     [](BrowserRig& rig) {
+         const RefusingPort refusing;
+         load_until_complete(rig, refusing.address("/refused"));
+     },
+     {"/refused", "/last"}},
+    {"APortTheBrowserBlocks",
+     [](BrowserRig& rig) { load_until_complete(rig, "http://127.0.0.1:1/blocked"); },
+     {"/blocked", "/last"}},
+    {"AResetConnection",
+     [](BrowserRig& rig) {
+         RawSocketServer server([](Connection& connection) { connection.reset(); });
+         load_until_complete(rig, server.url("/reset"));
+     },
+     {"/reset", "/last"}},
+    {"AHostNameThatDoesNotResolve",
+     [](BrowserRig& rig) { load_until_complete(rig, "http://nowhere.invalid/"); },
+     {"http://nowhere.invalid/", "/last"}},
+    {"AnUntrustedCertificate",
+     [](BrowserRig& rig) {
+         LoopbackSite secure(LoopbackSite::Scheme::https);
+         secure.page("/untrusted", "<p>untrusted</p>");
+         load_until_complete(rig, secure.address("/untrusted"));
+     },
+     {"/untrusted", "/last"}},
     {"APageThatSendsItselfElsewhereWhileItLoads",
      [](BrowserRig& rig) {
          rig.navigate("/replacing");

@@ -1,7 +1,9 @@
 #include "app/window/gtk_controls.h"
+#include "app/window/readable_text.h"
 #include "tests/display/widgets.h"
 #include "tests/display/x_server.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/pages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +13,6 @@
 
 namespace wendaro::testing {
 namespace {
-
-std::string repeated(std::string_view unit, std::size_t count)
-{
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i)
-        text += unit;
-    return text;
-}
 
 class EntryTextBoxTest : public ::testing::Test {
 protected:
@@ -44,8 +38,9 @@ TEST_F(EntryTextBoxTest, GivesBackTheWholeTextWrittenUntilTheUserEditsIt)
         std::string text;
     } cases[] = {
         {"short", "http://a.test/"},
-        // More than the entry keeps, in bytes and in characters.
+        // More than the entry would keep, in bytes and in characters.
         {"200,000 characters", "http://a.test/" + repeated("x", 200'000)},
+        {"a run of 100,000 marks", "http://a.test/a" + repeated("\u0301", 100'000)},
         {"100,000 two-byte characters", "http://a.test/" + repeated("\u00e9", 100'000)},
     };
     for (const Case& test : cases) {
@@ -54,12 +49,10 @@ TEST_F(EntryTextBoxTest, GivesBackTheWholeTextWrittenUntilTheUserEditsIt)
         box.set_text(test.text);
         EXPECT_EQ(changes, 1);
         EXPECT_EQ(box.text(), test.text);
-        const std::string shown = box.widget().get_text();
-        EXPECT_FALSE(shown.empty());
-        EXPECT_EQ(test.text.substr(0, shown.size()), shown);
+        EXPECT_EQ(box.widget().get_text(), Glib::ustring(std::string(readable_part(test.text))));
     }
-    // The user's edit, at the end of what the box shows (full, it takes no
-    // more): from now on the box gives back what it shows.
+    // The user's edit, at the end of what the box shows: from now on the box
+    // gives back what it shows.
     const std::string before = box.widget().get_text();
     changes = 0;
     click(box.widget());

@@ -1,4 +1,5 @@
 #include "app/window/gtk_controls.h"
+#include "app/window/readable_text.h"
 #include "tests/display/widgets.h"
 #include "tests/display/x_server.h"
 #include "tests/support/main_loop.h"
@@ -74,6 +75,34 @@ TEST_F(ListViewBoxTest, SpaceEnterAndArrowKeysChooseARowOnce)
         EXPECT_EQ(clicks, 1);
         EXPECT_EQ(list.selected_index(), test.chosen);
     }
+}
+
+void collect_label_texts(Gtk::Widget& root, std::vector<std::string>& texts)
+{
+    if (auto* const label = dynamic_cast<Gtk::Label*>(&root)) texts.push_back(label->get_text());
+    for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling())
+        collect_label_texts(*child, texts);
+}
+
+// A row shows what a person can read of its entry; the entry stays whole.
+TEST_F(ListViewBoxTest, RowsShowTheReadablePartOfALongEntry)
+{
+    std::string marks = "http://b.test/a";
+    while (marks.size() < 2'000'000)
+        marks += "\u0301";
+    const std::vector<std::string> entries = {"http://a.test/" + std::string(2'000'000, 'x'), marks, "http://c.test/"};
+    for (const std::string& entry : entries)
+        list.append(entry);
+    wait_for_frame(list.widget());
+    std::vector<std::string> readable;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(list.entry_at(static_cast<ListIndex>(i)), entries[i]);
+        readable.emplace_back(readable_part(entries[i]));
+    }
+    std::vector<std::string> shown;
+    collect_label_texts(list.widget(), shown);
+    EXPECT_EQ(shown, readable);
+    EXPECT_EQ(list_entries(list.widget()), readable);
 }
 
 int labels_in(Gtk::Widget& root)

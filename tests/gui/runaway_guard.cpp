@@ -13,8 +13,9 @@
 namespace wendaro::testing {
 namespace {
 
-std::size_t resident_with_descendants(const std::vector<pid_t>& started)
+std::size_t memory_of(const std::vector<pid_t>& started, RunawayGuard::Watched watched)
 {
+    if (watched == RunawayGuard::Watched::program_alone) return own_resident_bytes(getpid());
     std::size_t total = resident_bytes(getpid());
     for (const pid_t pid : started)
         total += resident_bytes(pid);
@@ -31,8 +32,8 @@ std::size_t resident_with_descendants(const std::vector<pid_t>& started)
 
 } // namespace
 
-RunawayGuard::RunawayGuard(std::size_t memory_limit, std::chrono::seconds time_limit)
-    : m_thread([this, memory_limit, time_limit] { watch(memory_limit, time_limit); })
+RunawayGuard::RunawayGuard(std::size_t memory_limit, std::chrono::seconds time_limit, Watched watched)
+    : m_thread([this, memory_limit, time_limit, watched] { watch(memory_limit, time_limit, watched); })
 {
 }
 
@@ -42,14 +43,16 @@ RunawayGuard::~RunawayGuard()
     m_thread.join();
 }
 
-void RunawayGuard::watch(std::size_t memory_limit, std::chrono::seconds time_limit)
+void RunawayGuard::watch(std::size_t memory_limit, std::chrono::seconds time_limit, Watched watched)
 {
     const auto deadline = std::chrono::steady_clock::now() + time_limit;
     while (!m_done) {
         const std::vector<pid_t> started = descendants(getpid());
-        const std::size_t resident = resident_with_descendants(started);
-        if (resident > memory_limit)
-            end_everything(started, "the program and its processes hold " + std::to_string(resident >> 20) + " MiB");
+        const std::size_t held = memory_of(started, watched);
+        if (held > memory_limit)
+            end_everything(started, (watched == Watched::program_alone ? "the program holds "
+                                                                       : "the program and its processes hold ") +
+                                        std::to_string(held >> 20) + " MiB");
         if (std::chrono::steady_clock::now() > deadline)
             end_everything(started, "still running after " + std::to_string(time_limit.count()) + " s");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -1,10 +1,11 @@
 #include "tests/gui/soak_web.h"
 
+#include "tests/support/ordinary_web.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <csignal>
@@ -70,77 +71,6 @@ const Misbehaviour& draw_misbehaviour(std::mt19937& engine)
     return *ways[std::uniform_int_distribution<std::size_t>(0, ways.size() - 1)(engine)];
 }
 
-void append_big_endian(std::string& bytes, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes += static_cast<char>((value >> shift) & 0xff);
-}
-
-void append_chunk(std::string& png, std::string_view type, const std::string& data)
-{
-    append_big_endian(png, static_cast<std::uint32_t>(data.size()));
-    const std::string typed = std::string(type) + data;
-    png += typed;
-    append_big_endian(png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
-                                                            static_cast<uInt>(typed.size()))));
-}
-
-// A picture of noise, which compresses hardly at all: its size on the wire
-// is about its size in pixels.
-std::string noise_png(std::uint32_t width, std::uint32_t height, std::mt19937& engine)
-{
-    std::string rows;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        rows += '\0';
-        for (std::uint32_t x = 0; x < width * 3; ++x)
-            rows += static_cast<char>(engine() & 0xff);
-    }
-    uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
-    std::string packed(packed_size, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(rows.data()),
-             static_cast<uLong>(rows.size()));
-    packed.resize(packed_size);
-    std::string header;
-    append_big_endian(header, width);
-    append_big_endian(header, height);
-    header += std::string("\x08\x02\x00\x00\x00", 5);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    append_chunk(png, "IHDR", header);
-    append_chunk(png, "IDAT", packed);
-    append_chunk(png, "IEND", "");
-    return png;
-}
-
-std::string random_picture(std::mt19937& engine)
-{
-    std::uniform_int_distribution<std::uint32_t> side(60, 140);
-    return noise_png(side(engine), side(engine), engine);
-}
-
-std::string filler_text(std::size_t size, std::mt19937& engine)
-{
-    static const char* const words[] = {"walk", "random", "web",  "page", "link",  "step",
-                                        "path", "window", "away", "back", "along", "through"};
-    std::uniform_int_distribution<std::size_t> word(0, std::size(words) - 1);
-    std::string text = "<p>";
-    while (text.size() < size)
-        text += std::string(words[word(engine)]) + (engine() % 12 == 0 ? ".</p><p>" : " ");
-    return text + "</p>";
-}
-
-const char* const style_sheet = "body { font: 15px/1.5 serif; margin: 2em; color: #222; background: #fdfdf8; }\n"
-                                "nav a { margin-right: 1em; } img { max-width: 40%; float: right; margin: 1em; }\n"
-                                "p:nth-child(3n) { color: #444; } .note { border-left: 3px solid #aa8; }\n";
-
-// A little script: it builds a box of the page's own and counts its links.
-const char* const site_script =
-    "addEventListener('DOMContentLoaded', () => {\n"
-    "  const box = document.createElement('div'); box.className = 'note';\n"
-    "  box.textContent = document.links.length + ' links, ' + document.images.length + ' pictures';\n"
-    "  document.body.prepend(box);\n"
-    "  document.querySelectorAll('p').forEach((p, i) => { if (i % 7 == 0) p.classList.add('note'); });\n"
-    "});\n";
-
 } // namespace
 
 FolderServer::FolderServer(const std::filesystem::path& folder)
@@ -189,18 +119,18 @@ SoakWeb::SoakWeb(double misbehaving_share)
     : m_folder(std::filesystem::path(WENDARO_TEST_OUTPUT) / ("soak-site-" + std::to_string(getpid()))),
       m_misbehaving_share(misbehaving_share)
 {
-    std::mt19937 engine(20261218);
-    write("style.css", style_sheet);
-    write("site.js", site_script);
-    for (int picture = 0; picture < pictures; ++picture)
-        write("img/" + std::to_string(picture) + ".png", random_picture(engine));
-    for (int page = 0; page < pages; ++page)
-        write(page_path(page).substr(1), page_html("Page " + std::to_string(page), "", "", engine, true));
+    for (const auto& [path, content] : ordinary_web([this](int page) { return link(page); }).files)
+        write(path, content);
 }
 
 SoakWeb::~SoakWeb()
 {
     std::filesystem::remove_all(m_folder);
+}
+
+std::string SoakWeb::address(int page) const
+{
+    return m_server.address(OrdinaryWeb::page_path(page));
 }
 
 std::string SoakWeb::kind_of(std::string_view address)
@@ -221,38 +151,20 @@ std::vector<std::pair<std::string_view, std::string_view>> SoakWeb::misbehaviour
     return names;
 }
 
+// path: from the web's root, "/" first.
 void SoakWeb::write(const std::string& path, const std::string& content) const
 {
-    std::filesystem::create_directories((m_folder / path).parent_path());
-    std::ofstream(m_folder / path, std::ios::binary) << content;
+    std::filesystem::create_directories((m_folder / path.substr(1)).parent_path());
+    std::ofstream(m_folder / path.substr(1), std::ios::binary) << content;
 }
 
-// Between 5 and 10 links, 1 to 3 of the pictures, the site's style sheet
-// and script and 30 to 150 KB of text; head and body go in besides.
-std::string SoakWeb::page_html(std::string_view title, std::string_view head, std::string_view body,
-                               std::mt19937& engine, bool may_misbehave)
+// A link of an ordinary page: to the page drawn, or with the chance given
+// to a misbehaving one.
+std::string SoakWeb::link(int page)
 {
-    std::string html = "<!DOCTYPE html><html><head><title>" + std::string(title) +
-                       "</title><link rel=\"stylesheet\" href=\"/style.css\"><script src=\"/site.js\"></script>" +
-                       std::string(head) + "</head><body><nav>";
-    for (int link = std::uniform_int_distribution<int>(5, 10)(engine); link > 0; --link)
-        html += "<a href=\"" + this->link(engine, may_misbehave) + "\">page</a>";
-    html += "</nav>";
-    std::uniform_int_distribution<int> picture(0, pictures - 1);
-    for (int shown = std::uniform_int_distribution<int>(1, 3)(engine); shown > 0; --shown)
-        html += "<img src=\"/img/" + std::to_string(picture(engine)) + ".png\" alt=\"\">";
-    html +=
-        std::string(body) + filler_text(std::uniform_int_distribution<std::size_t>(30'000, 150'000)(engine), engine);
-    return html + "<script>document.title += ' (' + document.links.length + ')';</script></body></html>";
-}
-
-// The ordinary page is drawn either way, so that the ordinary pages stay the
-// same whatever the share.
-std::string SoakWeb::link(std::mt19937& engine, bool may_misbehave)
-{
-    const std::string other = address(std::uniform_int_distribution<int>(0, pages - 1)(engine));
-    if (!may_misbehave || m_misbehaving_share <= 0) return other;
-    if (std::uniform_real_distribution<double>(0, 1)(m_misbehaving_engine) >= m_misbehaving_share) return other;
+    if (m_misbehaving_share <= 0 ||
+        std::uniform_real_distribution<double>(0, 1)(m_misbehaving_engine) >= m_misbehaving_share)
+        return address(page);
     return misbehaving_link();
 }
 
@@ -264,7 +176,7 @@ std::string SoakWeb::misbehaving_link()
     const std::string path = "/x/" + std::string(misbehaviour.name) + "/" + std::to_string(number);
     switch (misbehaviour.served) {
     case Served::as_page:
-        write(path.substr(1) + ".html", misbehaving_page(misbehaviour, number));
+        write(path + ".html", misbehaving_page(misbehaviour, number));
         return m_server.address(path + ".html");
     case Served::by_server:
         return m_server.address(path);
@@ -280,7 +192,7 @@ std::string SoakWeb::misbehaving_page(const Misbehaviour& misbehaviour, int numb
     std::string body(misbehaviour.body);
     if (!misbehaviour.frame.empty()) {
         const std::string frame = "/x/" + std::string(misbehaviour.name) + "/" + std::to_string(number) + "-frame.html";
-        write(frame.substr(1), std::string(misbehaviour.frame));
+        write(frame, std::string(misbehaviour.frame));
         body += "<iframe src=\"" + frame + "\"></iframe>";
     }
     if (misbehaviour.link_bytes > 0) {
@@ -288,8 +200,9 @@ std::string SoakWeb::misbehaving_page(const Misbehaviour& misbehaviour, int numb
             m_server.address("/x/" + std::string(huge_address.first) + "/" + std::to_string(number) + "?");
         body += "<a href=\"" + start + std::string(misbehaviour.link_bytes - start.size(), 'w') + "\">far</a>";
     }
-    return page_html(std::string(misbehaviour.name) + " " + std::to_string(number), misbehaviour.head, body,
-                     m_misbehaving_engine, false);
+    return ordinary_page(
+        std::string(misbehaviour.name) + " " + std::to_string(number), misbehaviour.head, body,
+        [this](int page) { return address(page); }, m_misbehaving_engine);
 }
 
 } // namespace wendaro::testing

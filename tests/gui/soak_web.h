@@ -1,9 +1,8 @@
-// The loopback web of the real window's long walks (scripts/soak): three
-// hundred ordinary pages of 50 to 300 KB with their pictures, style sheet
-// and script, each linking to others; and, where asked, a share of links
-// that lead to pages that misbehave as some on the web do. soak_web.py
-// serves it from a process of its own, so that the web's memory is no part
-// of the program's.
+// The loopback web of the real window's long walks (scripts/soak): the
+// ordinary web of tests/support/ordinary_web.h and, where asked, a share of
+// its links that lead to pages that misbehave as some on the web do.
+// soak_web.py serves it from a process of its own, so that the web's memory
+// is no part of the program's.
 #pragma once
 
 #include "tests/support/loopback_socket.h"
@@ -42,8 +41,6 @@ struct Misbehaviour;
 
 class SoakWeb {
 public:
-    static constexpr int pages = 300;
-    static constexpr int pictures = 100;
     // What an ordinary page is, for kind_of.
     static constexpr std::string_view ordinary = "ordinary";
 
@@ -54,7 +51,7 @@ public:
     SoakWeb(const SoakWeb&) = delete;
     SoakWeb& operator=(const SoakWeb&) = delete;
 
-    std::string address(int page) const { return m_server.address(page_path(page)); }
+    std::string address(int page) const;
     pid_t server() const { return m_server.pid(); }
 
     // The name of the misbehaviour of the page at address, or ordinary; the
@@ -65,11 +62,8 @@ public:
     static std::vector<std::pair<std::string_view, std::string_view>> misbehaviours();
 
 private:
-    static std::string page_path(int page) { return "/p/" + std::to_string(page) + ".html"; }
     void write(const std::string& path, const std::string& content) const;
-    std::string page_html(std::string_view title, std::string_view head, std::string_view body, std::mt19937& engine,
-                          bool may_misbehave);
-    std::string link(std::mt19937& engine, bool may_misbehave);
+    std::string link(int page);
     std::string misbehaving_link();
     std::string misbehaving_page(const Misbehaviour& misbehaviour, int number);
 

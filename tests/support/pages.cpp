@@ -40,6 +40,15 @@ Entries numbered(std::string_view prefix, int count)
     return entries;
 }
 
+std::string repeated(std::string_view unit, std::size_t count)
+{
+    std::string text;
+    text.reserve(unit.size() * count);
+    for (std::size_t i = 0; i < count; ++i)
+        text += unit;
+    return text;
+}
+
 std::string gzip(std::string_view text, std::size_t times)
 {
     constexpr int gzip_window_bits = 15 + 16;

@@ -14,6 +14,8 @@ using Entries = std::vector<std::string>;
 std::string anchors(const Entries& addresses);
 // prefix0, prefix1, ... prefix(count - 1).
 Entries numbered(std::string_view prefix, int count);
+// unit, count times over.
+std::string repeated(std::string_view unit, std::size_t count);
 // A gzip stream that inflates to text repeated that many times, made without
 // holding the whole: a megabyte of zeros 1,024 times is a gzip bomb.
 std::string gzip(std::string_view text, std::size_t times = 1);

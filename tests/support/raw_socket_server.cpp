@@ -88,6 +88,12 @@ bool Connection::linger(std::chrono::milliseconds duration)
     return false;
 }
 
+void Connection::reset()
+{
+    const ::linger abort{1, 0};
+    ::setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+}
+
 void respond(Connection& connection, std::string_view status, std::string_view headers, std::string_view body)
 {
     connection.send("HTTP/1.1 " + std::string(status) + "\r\n" + std::string(headers) +

@@ -34,6 +34,8 @@ public:
     bool send(std::string_view bytes);
     // Waits, and says whether the client is still there.
     bool linger(std::chrono::milliseconds duration);
+    // The connection ends with a reset, not a close, once the handler returns.
+    void reset();
 
 private:
     int m_socket;

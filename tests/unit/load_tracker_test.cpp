@@ -15,9 +15,10 @@ using Entries = std::vector<std::string>;
 // passes them on.
 struct Event {
     enum Kind { navigated, decided, started, committed, failed, finished, frame, process_ended } kind;
-    std::string address = ""; // failed, process_ended: the load's; finished: the location; frame: the frame's
+    // decided: where the navigation goes; committed: the document's; failed,
+    // process_ended: the load's; finished: the location; frame: the frame's
+    std::string address = "";
     bool cancelled = false;
-    bool provisional = false;
     bool view_loading = false;
 };
 
@@ -26,19 +27,29 @@ const Event decide{Event::decided};
 const Event start{Event::started};
 const Event commit{Event::committed};
 
-Event finish(std::string location, bool view_loading = false)
+Event decide_to(std::string address)
 {
-    return {Event::finished, std::move(location), false, false, view_loading};
+    return {Event::decided, std::move(address)};
 }
 
-Event cancel(std::string address, bool provisional = false)
+Event commit_of(std::string location)
 {
-    return {Event::failed, std::move(address), true, provisional};
+    return {Event::committed, std::move(location)};
+}
+
+Event finish(std::string location, bool view_loading = false)
+{
+    return {Event::finished, std::move(location), false, view_loading};
+}
+
+Event cancel(std::string address)
+{
+    return {Event::failed, std::move(address), true};
 }
 
 Event fail(std::string address)
 {
-    return {Event::failed, std::move(address), false, true};
+    return {Event::failed, std::move(address), false};
 }
 
 Event frame(std::string URL)
@@ -60,16 +71,16 @@ std::optional<Completion> apply(LoadTracker& loads, const Event& event)
         loads.navigated();
         break;
     case Event::decided:
-        loads.navigation_decided();
+        loads.navigation_decided(event.address);
         break;
     case Event::started:
         loads.started();
         break;
     case Event::committed:
-        loads.committed();
+        loads.committed(event.address);
         break;
     case Event::failed:
-        loads.failed(event.address, event.cancelled, event.provisional);
+        loads.failed(event.address, event.cancelled);
         break;
     case Event::finished:
         return loads.finished(event.address, event.view_loading);
@@ -81,17 +92,23 @@ std::optional<Completion> apply(LoadTracker& loads, const Event& event)
     return std::nullopt;
 }
 
-// The addresses of the completions that count: of the page the browser is
-// on when they come.
-Entries completions_that_count(const std::vector<Event>& events)
+// The addresses of the completions reported, or only of those that count:
+// of the page the browser is on when they come.
+Entries completions(const std::vector<Event>& events, bool only_those_that_count)
 {
     LoadTracker loads;
     Entries counted;
     for (const Event& event : events) {
         const std::optional<Completion> completion = apply(loads, event);
-        if (completion && completion->page == loads.current_page()) counted.push_back(completion->URL);
+        if (completion && (!only_those_that_count || completion->page == loads.current_page()))
+            counted.push_back(completion->URL);
     }
     return counted;
+}
+
+Entries completions_that_count(const std::vector<Event>& events)
+{
+    return completions(events, true);
 }
 
 // The sequences are those WebKitGTK 2.50 reported for the cases named.
@@ -130,8 +147,7 @@ TEST(LoadTracker, CompletesEveryDocumentThatEndsOnlyForThePageTheBrowserIsOn)
          after_first({decide, navigate, start, commit, finish("a"), decide, start}),
          {"a"}},
         {"the program navigating again before the start of its load is seen",
-         after_first(
-             {navigate, decide, navigate, start, cancel("b", true), finish("a"), decide, start, commit, finish("c")}),
+         after_first({navigate, decide, navigate, start, cancel("b"), finish("a"), decide, start, commit, finish("c")}),
          {"a", "c"}},
         {"two navigations at once that start one load",
          after_first({navigate, navigate, decide, decide, start, commit, finish("c")}),
@@ -142,12 +158,24 @@ TEST(LoadTracker, CompletesEveryDocumentThatEndsOnlyForThePageTheBrowserIsOn)
         {"a load that fails: its own address, the location still the page before",
          after_first({navigate, decide, start, fail("dead"), finish("a")}),
          {"a", "dead"}},
+        {"a load that ends before it commits, WebKit saying nothing of why",
+         after_first({navigate, decide_to("b"), start, finish("a")}),
+         {"a", "b"}},
         {"then the frames of the page before",
          after_first({navigate, decide, start, fail("dead"), finish("a"), frame("f")}),
          {"a", "dead", "f"}},
         {"the page before stopping the program's load before it commits",
-         after_first({navigate, decide, start, cancel("b", true), finish("a")}),
+         after_first({navigate, decide, start, cancel("b"), finish("a")}),
          {"a", "b"}},
+        {"a load to an address that WebKit will not try (a port it blocks): an empty document instead",
+         after_first({navigate, decide_to("http://h:1/"), start, commit_of("about:blank"), finish("about:blank")}),
+         {"a", "http://h:1/"}},
+        {"the program's own empty document",
+         {navigate, decide_to("about:blank"), start, commit_of("about:blank"), finish("about:blank")},
+         {"about:blank"}},
+        {"a page that sends itself to an empty document",
+         after_first({decide_to("about:blank"), start, commit_of("about:blank"), finish("about:blank")}),
+         {"a", "about:blank"}},
         {"a web process that ends, hung, before WebKit asks about the program's load",
          after_first({navigate, process_ends("b")}),
          {"a", "b"}},
@@ -162,6 +190,33 @@ TEST(LoadTracker, CompletesEveryDocumentThatEndsOnlyForThePageTheBrowserIsOn)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         EXPECT_EQ(completions_that_count(test.events), test.completions);
+    }
+}
+
+// Of a load that another replaced, nothing is reported at all.
+TEST(LoadTracker, ReportsNoCompletionOfALoadThatAnotherReplaced)
+{
+    struct Case {
+        std::string_view name;
+        std::vector<Event> events;
+        Entries reported;
+    } cases[] = {
+        {"by the page's own navigation",
+         {navigate, decide, start, commit, decide, cancel("a"), finish("a", true), start, commit, finish("b")},
+         {"b"}},
+        {"by the program's, the view loading",
+         {navigate, decide, start, commit, navigate, decide, cancel("a"), finish("b", true), start, commit,
+          finish("b")},
+         {"b"}},
+        // The view says it loads nothing until WebKit has let the program's
+        // navigation go ahead.
+        {"by the program's, before the start of the load it replaced was seen",
+         {navigate, decide, navigate, start, cancel("a"), finish(""), decide, start, commit, finish("b")},
+         {"b"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(completions(test.events, false), test.reported);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/fetch/text_decoding.h"
+#include "tests/support/pages.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -14,14 +15,6 @@ const std::string fffd = "\xEF\xBF\xBD";
 const std::string past_prescan(1100, ' ');
 // Longer than the eight bytes that plain text is scanned in, and not a multiple of them.
 const std::string run(13, 'x');
-
-std::string repeated(std::string_view piece, int times)
-{
-    std::string text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
 
 struct DecodingCase {
     const char* name;
@@ -139,9 +132,10 @@ TEST(TextDecodingTest, DecodesEveryWindows1252ByteAsIconvDoes)
 TEST(TextDecodingTest, LongTextsGrowPastTheRoomFirstGiven)
 {
     const DecodingCase cases[] = {
-        {"KOI8-R doubles in UTF-8", std::string(5000, '\xC1'), "text/html; charset=koi8-r", repeated("\xD0\xB0", 5000)},
+        {"KOI8-R doubles in UTF-8", std::string(5000, '\xC1'), "text/html; charset=koi8-r",
+         testing::repeated("\xD0\xB0", 5000)},
         {"a bad byte at the end", std::string(5000, '\xC1') + "\x98", "text/html; charset=cp1251",
-         repeated("\xD0\x91", 5000) + fffd},
+         testing::repeated("\xD0\x91", 5000) + fffd},
     };
     expect_decoded(cases);
 }
