@@ -646,7 +646,10 @@ std::vector<Row> rows(const WalkJournal& journal, const Figures& figures, const 
         {"the window closes", "< 1 s",
          "hidden after " + fixed(figures.hidden_ms) + " ms, gone after " + fixed(figures.gone_ms) + " ms",
          figures.gone_ms < closing_target_ms},
-        {"web processes ended between two loads (renewed)", "", std::to_string(journal.fresh_processes()), {}},
+        {"web processes ended between two loads (a fresh one for the next)",
+         "",
+         std::to_string(journal.fresh_processes()),
+         {}},
     };
 }
 
