@@ -156,6 +156,13 @@ private:
     std::thread m_thread;
 };
 
+// The address from its path on, which names the page, as far as it was kept.
+std::string_view path_of(std::string_view address)
+{
+    const std::size_t scheme = address.find("://");
+    return address.substr(std::min(address.size(), address.find('/', scheme == address.npos ? 0 : scheme + 3)));
+}
+
 // What the browser reported, from the view's own signals, in seconds from
 // when the walk sent it to the page. The program hears of a document's
 // completion from the page's own load event, as often as not before WebKit
@@ -334,8 +341,8 @@ private:
         Visit& visit = m_visits.back();
         visit.left_after = seconds(now - visit.began);
         if (visit.kind != SoakWeb::ordinary || visit.left_by_play)
-            std::cout << "day soak: minute " << fixed(minutes()) << ", step " << visit.step << ": " << visit.kind
-                      << ": " << visit.story() << std::endl;
+            std::cout << "day soak: minute " << fixed(minutes()) << ", step " << visit.step << ": "
+                      << path_of(visit.address_start).substr(0, 60) << ": " << visit.story() << std::endl;
     }
 
     // The visit of the address, the latest or the one before; without an
