@@ -1,5 +1,7 @@
 #include "platform/webkit/webkit_browser.h"
 
+#include "platform/webkit/load_failure.h"
+
 #include <libsoup/soup.h>
 
 #include <algorithm>
@@ -65,6 +67,7 @@ struct WebKitSignals {
         // First: a navigation taken from WebKit is not one that goes ahead.
         g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(user_navigation), &browser);
         g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(navigation_decided), &browser);
+        g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(response_decided), &browser);
         g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
         g_signal_connect(browser.m_view, "create", G_CALLBACK(create), nullptr);
         g_signal_connect(browser.m_view, "permission-request", G_CALLBACK(permission_request), nullptr);
@@ -84,11 +87,11 @@ struct WebKitSignals {
         browser->load_changed(event);
     }
 
-    // TRUE: no error page, which would be a load of its own racing the next.
+    // TRUE: no error page of WebKit's; the program shows its own once the
+    // load has ended and nothing has replaced it.
     static gboolean load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, WebKitBrowser* browser)
     {
-        const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
-        browser->m_loads.failed(uri ? uri : "", cancelled);
+        browser->load_failed(uri ? uri : "", error);
         return TRUE;
     }
 
@@ -113,6 +116,18 @@ struct WebKitSignals {
         WebKitNavigationAction* const action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         browser->m_loads.navigation_decided(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+        return FALSE;
+    }
+
+    // Whether a response that decide_policy turns down is an answer without
+    // content, which no one would download.
+    static gboolean response_decided(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     WebKitBrowser* browser)
+    {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+        const unsigned status = webkit_uri_response_get_status_code(
+            webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision)));
+        browser->m_response_without_content = status == SOUP_STATUS_NO_CONTENT || status == SOUP_STATUS_RESET_CONTENT;
         return FALSE;
     }
 
@@ -316,6 +331,9 @@ void WebKitBrowser::load_changed(WebKitLoadEvent event)
         m_deadline.begin();
         m_loads.started();
         break;
+    case WEBKIT_LOAD_REDIRECTED:
+        m_loads.redirected();
+        break;
     case WEBKIT_LOAD_COMMITTED:
         m_process_ended = false;
         m_committed_address = location();
@@ -323,16 +341,38 @@ void WebKitBrowser::load_changed(WebKitLoadEvent event)
         break;
     case WEBKIT_LOAD_FINISHED:
         m_deadline.end();
-        complete(m_loads.finished(location(), webkit_web_view_is_loading(m_view)));
-        break;
-    default:
+        end_load(m_loads.finished(location(), webkit_web_view_is_loading(m_view)));
         break;
     }
+}
+
+void WebKitBrowser::load_failed(std::string_view address, const GError* error)
+{
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+        m_loads.cancelled(address);
+    else
+        m_loads.failed(address, failure_reason(error, address, m_response_without_content));
+}
+
+void WebKitBrowser::end_load(const LoadEnd& end)
+{
+    if (const auto* failed = std::get_if<FailedLoad>(&end)) show_error_page(*failed);
+    if (const auto* completion = std::get_if<Completion>(&end)) complete(*completion);
+}
+
+// The page that says why takes the failed address as its own, as every
+// browser shows it: the location is then the failed address.
+void WebKitBrowser::show_error_page(const FailedLoad& failed)
+{
+    m_loads.showing_error_page();
+    webkit_web_view_load_alternate_html(m_view, error_page(failed.address, failed.reason).c_str(),
+                                        failed.address.c_str(), nullptr);
 }
 
 // Stopped, it ends as a stopped load does, and completes with what it has.
 void WebKitBrowser::stop_overdue_load()
 {
+    m_loads.stopping_overdue();
     webkit_web_view_stop_loading(m_view);
 }
 

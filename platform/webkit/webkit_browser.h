@@ -36,7 +36,9 @@ public:
     // Reported once for each document that completes: the top-level page's,
     // whose load ends, also failed or stopped, unless another load replaced
     // it; and each frame's. A top-level load that has not ended within
-    // Inet1's request time-out is stopped.
+    // Inet1's request time-out is stopped. One that fails before its page
+    // comes is shown as a page of the program's own that says why, at the
+    // failed address, and completes once that page has loaded.
     void on_document_complete(DocumentComplete handler) { m_document_complete = std::move(handler); }
     // The page the browser is on, or is going to while a navigation is under
     // way.
@@ -64,6 +66,9 @@ public:
 private:
     friend struct WebKitSignals;
     void load_changed(WebKitLoadEvent event);
+    void load_failed(std::string_view address, const GError* error);
+    void end_load(const LoadEnd& end);
+    void show_error_page(const FailedLoad& failed);
     // Whether the user's navigation was taken from WebKit, to be made later.
     bool defer_user_navigation(WebKitNavigationAction* action, bool new_window);
     // Starts the program's load, made by load.
@@ -88,10 +93,12 @@ private:
     LoadDeadline m_deadline{request_time_out, [this] { stop_overdue_load(); }};
     // The page last committed. Once the web process has ended, the view
     // gives the address of the load it was on, which never came, or none;
-    // the location stays the page last committed until another commits, as
-    // after any failed load.
+    // the location stays the page last committed until another commits.
     std::string m_committed_address;
     bool m_process_ended = false;
+    // Whether the latest response that WebKit asked about came without
+    // content.
+    bool m_response_without_content = false;
     FrameReporter m_frames{m_view, [this](std::string_view URL) { complete(m_loads.frame_completed(URL)); }};
     // The latest key events sent to the page, newest last, each with the
     // times the focus had left the page when it was sent: the keys it did

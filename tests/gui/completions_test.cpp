@@ -176,12 +176,12 @@ TEST(WebKitBrowserCompletions, EachFrameNestedOrBlankCompletesWithItsAddressBefo
 }
 
 // A page whose connection stays open after its first part, until the
-// browser lets it go: the page stops its own load. The part is long enough
-// for the browser to parse it at once.
-void stream_until_stopped(Connection& connection)
+// browser lets it go: the page stops its own load, or the load of the page
+// that holds it. The part is long enough for the browser to parse it at once.
+void stream_until_stopped(Connection& connection, std::string_view stop = "window.stop()")
 {
-    const std::string part =
-        "<p>page /stream</p><script>setTimeout(() => window.stop(), 100);</script>" + std::string(2048, ' ');
+    const std::string part = "<p>page " + connection.path() + "</p><script>setTimeout(() => " + std::string(stop) +
+                             ", 100);</script>" + std::string(2048, ' ');
     if (!connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + part)) return;
     while (connection.linger(100ms)) {
     }
@@ -192,16 +192,19 @@ void stream_until_stopped(Connection& connection)
 void serve_frame_that_stops(Connection& connection)
 {
     const std::string& path = connection.path();
-    if (path == "/stops-itself" || path == "/stops-its-page") {
-        const std::string stop = path == "/stops-itself" ? "window.stop()" : "top.stop()";
-        const std::string part =
-            "<p>page " + path + "</p><script>setTimeout(() => " + stop + ", 100);</script>" + std::string(2048, ' ');
-        if (!connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + part)) return;
-        while (connection.linger(100ms)) {
-        }
-        return;
-    }
+    if (path == "/stops-itself") return stream_until_stopped(connection);
+    if (path == "/stops-its-page") return stream_until_stopped(connection, "top.stop()");
     respond(connection, "200 OK", "Content-Type: text/html\r\n", "<p>page " + path + "</p>" + iframe(path.substr(7)));
+}
+
+// Goes to the page that holds the frame at path, and waits for its
+// completion.
+void load_framed(BrowserRig& rig, std::string_view path)
+{
+    const RawSocketServer server(serve_frame_that_stops);
+    const std::string page = "/framed" + std::string(path);
+    rig.navigate_to(server.url(page));
+    rig.wait_until([&] { return rig.completed(page); });
 }
 
 // Goes to address, and waits for its completion.
@@ -232,7 +235,7 @@ const LoadRow load_rows[] = {
      {"/stop", "/last"}},
     {"APageThatStopsItsOwnStream",
      [](BrowserRig& rig) {
-         RawSocketServer stream(stream_until_stopped);
+         RawSocketServer stream([](Connection& connection) { stream_until_stopped(connection); });
          rig.navigate_to(stream.url("/stream"));
          rig.wait_until([&] { return !rig.completions.empty(); });
      },
@@ -240,18 +243,10 @@ const LoadRow load_rows[] = {
     // A frame whose load stops never completes: WebKit leaves its document
     // loading, with no load event. The page that holds it completes.
     {"AFrameThatStopsItsOwnStream",
-     [](BrowserRig& rig) {
-         RawSocketServer server(serve_frame_that_stops);
-         rig.navigate_to(server.url("/framed/stops-itself"));
-         rig.wait_until([&] { return rig.completed("/framed/stops-itself"); });
-     },
+     [](BrowserRig& rig) { load_framed(rig, "/stops-itself"); },
      {"/framed/stops-itself", "/last"}},
     {"AFrameThatStopsThePageThatHoldsIt",
-     [](BrowserRig& rig) {
-         RawSocketServer server(serve_frame_that_stops);
-         rig.navigate_to(server.url("/framed/stops-its-page"));
-         rig.wait_until([&] { return rig.completed("/framed/stops-its-page"); });
-     },
+     [](BrowserRig& rig) { load_framed(rig, "/stops-its-page"); },
      {"/framed/stops-its-page", "/last"}},
     {"ARefusedConnection",
      [](BrowserRig& rig) {

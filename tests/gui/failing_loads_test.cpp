@@ -1,21 +1,29 @@
-// Loads that never end and loads that fail at once, in the real window and
-// the real WebKit. The hostile address is the newest link of the first page;
-// the walk goes there, and must go on past it with one step for it: 60 s
-// after a load that never ends began, within moments of one that failed.
+// Loads that never end and loads that fail, in the real window and the real
+// WebKit. The hostile address is the newest link of the first page; the walk
+// goes there, and must go on past it with one step for it: 60 s after a load
+// that never ends began, within moments of one that failed. A load that
+// failed before its page came shows why, and for which address.
+#include "app/source_view/source_view.h"
 #include "app/window/form1_window.h"
+#include "platform/loads/error_page.h"
+#include "platform/webkit/frame_reporter.h"
+#include "platform/webkit/webkit_browser.h"
 #include "tests/display/widgets.h"
 #include "tests/display/x_server.h"
 #include "tests/support/loopback_site.h"
 #include "tests/support/loopback_socket.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/raw_socket_server.h"
+#include "walk/status_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -98,6 +106,12 @@ void misbehave(Connection& connection, std::string_view fetched)
         if (connection.send(opening(path))) drip(connection);
     } else if (path == "/stopping") {
         if (connection.send(opening(path) + "<script>setTimeout(() => window.stop(), 100);</script>")) drip(connection);
+    } else if (path == "/loop") {
+        respond(connection, "302 Found", "Location: /loop\r\n", "");
+    } else if (path == "/download") {
+        respond(connection, "200 OK", "Content-Type: application/octet-stream\r\n", "\x01\x02 bytes");
+    } else if (path == "/empty") {
+        respond(connection, "204 No Content", "", "");
     }
 }
 
@@ -122,6 +136,10 @@ struct Row {
     std::string_view name;
     std::function<std::string(const Servers&)> hostile;
     bool never_ends; // else it fails, or the page stops it
+    // What the pane says of the hostile load; none: it shows the hostile
+    // page's own document, as far as it came.
+    std::optional<FailureReason> reason;
+    std::string_view first_page_script = "";
 };
 
 void PrintTo(const Row& row, std::ostream* out)
@@ -130,31 +148,84 @@ void PrintTo(const Row& row, std::ostream* out)
 }
 
 const Row rows[] = {
-    {"AServerThatNeverAnswers", [](const Servers& servers) { return servers.raw.url("/silent"); }, true},
-    {"ABodyThatNeverEnds", [](const Servers& servers) { return servers.raw.url("/dripping"); }, true},
-    {"AnImageThatNeverComes", [](const Servers& servers) { return servers.site.address("/image-never-comes"); }, true},
-    {"ARefusedPort", [](const Servers& servers) { return servers.refusing.address("/refused"); }, false},
+    {"AServerThatNeverAnswers", [](const Servers& servers) { return servers.raw.url("/silent"); }, true,
+     FailureReason::no_answer},
+    {"ABodyThatNeverEnds", [](const Servers& servers) { return servers.raw.url("/dripping"); }, true, {}},
+    {"AnImageThatNeverComes",
+     [](const Servers& servers) { return servers.site.address("/image-never-comes"); },
+     true,
+     {}},
+    {"ARefusedPort", [](const Servers& servers) { return servers.refusing.address("/refused"); }, false,
+     FailureReason::refused},
     // Nothing listens there either, and the browser will not even try it.
-    {"APortTheBrowserBlocks", [](const Servers&) { return std::string("http://127.0.0.1:1/blocked"); }, false},
-    {"AResetConnection", [](const Servers& servers) { return servers.raw.url("/reset"); }, false},
-    {"AHostNameThatDoesNotResolve", [](const Servers&) { return std::string("http://nowhere.invalid/"); }, false},
-    {"AnUntrustedCertificate", [](const Servers& servers) { return servers.secure.address("/untrusted"); }, false},
-    {"APageThatStopsItselfDuringItsBody", [](const Servers& servers) { return servers.raw.url("/stopping"); }, false},
+    {"APortTheBrowserBlocks", [](const Servers&) { return std::string("http://127.0.0.1:1/blocked"); }, false,
+     FailureReason::cannot_open},
+    {"AResetConnection", [](const Servers& servers) { return servers.raw.url("/reset"); }, false,
+     FailureReason::connection_lost},
+    {"AHostNameThatDoesNotResolve", [](const Servers&) { return std::string("http://nowhere.invalid/"); }, false,
+     FailureReason::host_not_found},
+    {"AnUntrustedCertificate", [](const Servers& servers) { return servers.secure.address("/untrusted"); }, false,
+     FailureReason::untrusted_certificate},
+    {"APageThatStopsItselfDuringItsBody",
+     [](const Servers& servers) { return servers.raw.url("/stopping"); },
+     false,
+     {}},
+    {"ARedirectLoop", [](const Servers& servers) { return servers.raw.url("/loop"); }, false,
+     FailureReason::too_many_redirects},
+    {"ADownload", [](const Servers& servers) { return servers.raw.url("/download"); }, false, FailureReason::download},
+    {"AnAnswerWithoutContent", [](const Servers& servers) { return servers.raw.url("/empty"); }, false,
+     FailureReason::no_content},
+    {"AnAddressTheBrowserCannotOpen", [](const Servers&) { return std::string("http:javascript:alert(1)"); }, false,
+     FailureReason::cannot_open},
+    // The first page stops every load that would leave it.
+    {"APageThatStopsTheLoadOfItsLink", [](const Servers& servers) { return servers.raw.url("/silent"); }, false,
+     FailureReason::stopped_by_page, "<script>setInterval(() => window.stop(), 50);</script>"},
 };
+
+using Answer = std::shared_ptr<std::optional<std::string>>;
+
+void on_evaluated(GObject* view, GAsyncResult* result, gpointer data)
+{
+    const std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+    JSCValue* const value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+    char* const text = value ? jsc_value_to_string(value) : nullptr;
+    **answer = text ? text : "";
+    g_free(text);
+    if (value) g_object_unref(value);
+}
+
+// What script gives, run in the program's own world of the page the view
+// shows: what the page's scripts can neither see nor change.
+std::string evaluated(Gtk::Widget& view, std::string_view script)
+{
+    const Answer answer = std::make_shared<std::optional<std::string>>();
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view.gobj()), script.data(), static_cast<gssize>(script.size()),
+                                        program_world, nullptr, nullptr, on_evaluated, new Answer(answer));
+    iterate_until([&] { return answer->has_value(); }, 2s);
+    return answer->value_or("");
+}
+
+std::string text_shown(Gtk::Widget& view)
+{
+    return evaluated(view, "document.body ? document.body.innerText : ''");
+}
 
 class FailingLoadsTest : public ::testing::TestWithParam<Row> {
 protected:
     FailingLoadsTest()
     {
         m_servers.site.page("/start", "<p>page /start</p><a href=\"" + m_servers.site.address("/next") +
-                                          "\">next</a><a href=\"" + GetParam().hostile(m_servers) + "\">hostile</a>");
+                                          "\">next</a><a href=\"" + hostile() + "\">hostile</a>" +
+                                          std::string(GetParam().first_page_script));
         m_window->present();
         EXPECT_TRUE(iterate_until([this] { return m_window->get_child()->get_width() > 0; }));
         widget_named<Gtk::Entry>(*m_window, "Text2").set_text(m_servers.site.address("/start"));
         click(widget_named<Gtk::Widget>(*m_window, "Play"));
     }
 
+    std::string hostile() const { return GetParam().hostile(m_servers); }
     bool went_on() const { return m_servers.site.requested("/next", true); }
+    std::string pane_text() { return text_shown(widget_named<Gtk::Widget>(*m_window, "WebBrowser1")); }
     std::vector<TimedSleeper::Pause> pauses() const { return m_sleeper.pauses(); }
 
 private:
@@ -165,8 +236,9 @@ private:
 };
 
 // The step on the first page ends its pause and goes to the hostile address;
-// the step on what the browser made of it pauses, and goes on to "/next".
-TEST_P(FailingLoadsTest, OneStepRunsForTheLoadInTimeAndTheWalkGoesOn)
+// the step on what the browser made of it pauses, and goes on to "/next",
+// which never comes: the pane still shows the hostile load's end.
+TEST_P(FailingLoadsTest, OneStepRunsForTheLoadInTimeTheWalkGoesOnAndThePaneSaysWhy)
 {
     ASSERT_TRUE(iterate_until([this] { return went_on(); }, 75s)) << "the walk does not go on";
     const std::vector<TimedSleeper::Pause> steps = pauses();
@@ -178,11 +250,64 @@ TEST_P(FailingLoadsTest, OneStepRunsForTheLoadInTimeAndTheWalkGoesOn)
     } else {
         EXPECT_LE(waited, 2s);
     }
+    const std::string shown = pane_text();
+    if (const std::optional<FailureReason> reason = GetParam().reason) {
+        EXPECT_EQ(shown, failure_text(*reason) + "\n\n" + hostile());
+    } else {
+        EXPECT_TRUE(shown.starts_with("page /")) << shown;
+    }
 }
 
 // One test a row, each in a process and under a time limit of its own.
 INSTANTIATE_TEST_SUITE_P(Rows, FailingLoadsTest, ::testing::ValuesIn(rows),
                          [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+
+// A first start without a network, as a new user makes it: the start
+// address's host name does not resolve. The pane says so, and the one step
+// ends the journey.
+TEST(FailedStartTest, ThePaneSaysThatTheHostNameCouldNotBeFoundWithTheAddress)
+{
+    TimedSleeper sleeper;
+    NewestThenOldest random;
+    const auto window = std::make_unique<Form1Window>(sleeper, random);
+    window->present();
+    ASSERT_TRUE(iterate_until([&] { return window->get_child()->get_width() > 0; }));
+    const std::string start = "http://start.invalid/";
+    widget_named<Gtk::Entry>(*window, "Text2").set_text(start);
+    click(widget_named<Gtk::Widget>(*window, "Play"));
+    ASSERT_TRUE(
+        iterate_until([&] { return widget_named<Gtk::Label>(*window, "Label1").get_text().raw() == status::no_luck; }));
+    EXPECT_EQ(widget_named<SourceView>(*window, "Text1").text(), status::end_of_journey);
+    EXPECT_EQ(text_shown(widget_named<Gtk::Widget>(*window, "WebBrowser1")),
+              failure_text(FailureReason::host_not_found) + "\n\n" + start);
+}
+
+// The page that says why takes the desktop's colours, light or dark.
+TEST(ErrorPageColoursTest, FollowTheDesktopsPreferenceForLightOrDark)
+{
+    const RefusingPort refusing;
+    std::map<bool, std::string> text_colours;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = dark;
+        WebKitBrowser browser;
+        Gtk::Window window;
+        bool completed = false;
+        browser.on_document_complete([&](const Completion&) { completed = true; });
+        window.set_child(browser.widget());
+        browser.show();
+        window.present();
+        browser.navigate(refusing.address("/refused"));
+        EXPECT_TRUE(iterate_until([&] { return completed; }));
+        EXPECT_EQ(evaluated(browser.widget(), "String(matchMedia('(prefers-color-scheme: dark)').matches)"),
+                  dark ? "true" : "false");
+        text_colours[dark] = evaluated(browser.widget(), "getComputedStyle(document.body).color");
+        window.unset_child();
+    }
+    Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = false;
+    EXPECT_EQ(text_colours[false], "rgb(0, 0, 0)");
+    EXPECT_EQ(text_colours[true], "rgb(255, 255, 255)");
+}
 
 } // namespace
 } // namespace wendaro::testing

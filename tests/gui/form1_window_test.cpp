@@ -242,15 +242,20 @@ TEST_F(Form1WindowTest, GoesOnPastAlertsWindowOpeningAndAttachmentsWritingNothin
     EXPECT_EQ(files_written_under_home("an attachment"), Entries{});
 }
 
-TEST_F(Form1WindowTest, ADeadLinkCompletesAndTheWalkGoesOnFromThePageBefore)
+// The browser shows the dead link's error page at its address; the fetch of
+// that address fails, and the walk goes on with the page before's links.
+TEST_F(Form1WindowTest, ADeadLinkCompletesAndTheWalkGoesOnWithTheLinksOfThePageBefore)
 {
     const RefusingPort refusing;
     const std::string dead = refusing.address("/gone");
     site.page("/before", "<p>page /before</p><a href=\"" + dead + "\">gone</a>");
     play_from("/before");
-    EXPECT_TRUE(iterate_until([&] { return site.fetches_of("/before") >= 3; }));
+    EXPECT_TRUE(iterate_until([&] { return sleeper.pauses_begun >= 3 && !sleeper.pausing; }));
     EXPECT_EQ(caption(), status::redirecting);
     EXPECT_EQ(entry_text("Text2"), dead);
+    EXPECT_EQ(location(), dead);
+    EXPECT_EQ(site.fetches_of("/before"), 1);
+    EXPECT_NE(source().find("page /before"), std::string::npos);
 }
 
 std::vector<pid_t> web_processes()

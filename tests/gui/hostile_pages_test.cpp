@@ -176,18 +176,23 @@ const Row rows[] = {
      "/endless",
      "/clicky",
      "/popup"},
+    // The browser shows why at the stream's address, and the step fetches
+    // what is there: bytes, with a link among them.
     {"ALinkToAStreamOfBytes",
      [](Sites& sites) {
          sites.plain.page("/to-stream", sites.page("/to-stream", {"/endless", "/stream.bin"}));
-         sites.plain.page("/stream.bin", "hostile \x01\x02 bytes", "application/octet-stream");
+         sites.plain.page("/stream.bin", "hostile \x01\x02 bytes <a href=\"" + sites.address("/endless") + "\">on</a>",
+                          "application/octet-stream");
      },
      "/to-stream",
      {0.999F, 0.0F},
-     {"/endless", "/stream.bin", "/endless", "/stream.bin"},
-     "page /to-stream",
+     {"/endless", "/stream.bin", "/endless"},
+     "hostile \x01\x02 bytes",
      {"/stream.bin"},
      {},
-     {{"/to-stream", 2}, {"/stream.bin", 0}}},
+     {{"/to-stream", 1}, {"/stream.bin", 1}}},
+    // The browser shows why at the secure address, whose fetch fails as well:
+    // the page before's links once more.
     {"ALinkToACertificateNobodyTrusts",
      [](Sites& sites) {
          sites.plain.page("/to-secure", sites.page("/to-secure", {"/endless", "tls:/secure"}));
@@ -199,7 +204,7 @@ const Row rows[] = {
      "page /to-secure",
      {},
      {},
-     {{"/to-secure", 2}}},
+     {{"/to-secure", 1}}},
     {"ThirtyMegabytesOnOneLine",
      [](Sites& sites) { sites.plain.page("/big", sites.page("/big", {"/endless"}, "<p>" + big_text + "</p>")); },
      "/big",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace wendaro::testing {
@@ -11,21 +12,36 @@ namespace {
 using Entries = std::vector<std::string>;
 
 // One of the view's top-level load events, a frame's completion, the end
-// of the web process, or the program's navigation, as the browser adapter
-// passes them on.
+// of the web process, the program's navigation or its stop of a load that
+// outlasted its time, as the browser adapter passes them on.
 struct Event {
-    enum Kind { navigated, decided, started, committed, failed, finished, frame, process_ended } kind;
+    enum Kind {
+        navigated,
+        decided,
+        started,
+        redirected,
+        committed,
+        failed,
+        cancelled,
+        stopping,
+        finished,
+        frame,
+        process_ended
+    } kind;
     // decided: where the navigation goes; committed: the document's; failed,
-    // process_ended: the load's; finished: the location; frame: the frame's
+    // cancelled, process_ended: the load's; finished: the location; frame:
+    // the frame's
     std::string address = "";
-    bool cancelled = false;
+    FailureReason reason = FailureReason::refused;
     bool view_loading = false;
 };
 
 const Event navigate{Event::navigated};
 const Event decide{Event::decided};
 const Event start{Event::started};
+const Event redirect{Event::redirected};
 const Event commit{Event::committed};
+const Event stop_overdue{Event::stopping};
 
 Event decide_to(std::string address)
 {
@@ -39,17 +55,17 @@ Event commit_of(std::string location)
 
 Event finish(std::string location, bool view_loading = false)
 {
-    return {Event::finished, std::move(location), false, view_loading};
+    return {Event::finished, std::move(location), FailureReason::other, view_loading};
 }
 
 Event cancel(std::string address)
 {
-    return {Event::failed, std::move(address), true};
+    return {Event::cancelled, std::move(address)};
 }
 
-Event fail(std::string address)
+Event fail(std::string address, FailureReason reason = FailureReason::refused)
 {
-    return {Event::failed, std::move(address), false};
+    return {Event::failed, std::move(address), reason};
 }
 
 Event frame(std::string URL)
@@ -63,8 +79,15 @@ Event process_ends(std::string address)
     return {Event::process_ended, std::move(address)};
 }
 
-// Passes the event on as the browser adapter does; the completion it makes, if any.
-std::optional<Completion> apply(LoadTracker& loads, const Event& event)
+// What the browser shows for the end of a failed load of address.
+std::string error_page_of(std::string_view address, FailureReason reason)
+{
+    return "error page of " + std::string(address) + ": " + failure_text(reason);
+}
+
+// Passes the event on as the browser adapter does, which loads the error
+// page that the end of a load asks for; what the event brings, if anything.
+LoadEnd apply(LoadTracker& loads, const Event& event)
 {
     switch (event.kind) {
     case Event::navigated:
@@ -76,39 +99,54 @@ std::optional<Completion> apply(LoadTracker& loads, const Event& event)
     case Event::started:
         loads.started();
         break;
+    case Event::redirected:
+        loads.redirected();
+        break;
     case Event::committed:
         loads.committed(event.address);
         break;
     case Event::failed:
-        loads.failed(event.address, event.cancelled);
+        loads.failed(event.address, event.reason);
         break;
-    case Event::finished:
-        return loads.finished(event.address, event.view_loading);
+    case Event::cancelled:
+        loads.cancelled(event.address);
+        break;
+    case Event::stopping:
+        loads.stopping_overdue();
+        break;
+    case Event::finished: {
+        LoadEnd end = loads.finished(event.address, event.view_loading);
+        if (std::holds_alternative<FailedLoad>(end)) loads.showing_error_page();
+        return end;
+    }
     case Event::frame:
         return loads.frame_completed(event.address);
     case Event::process_ended:
         return loads.process_ended(event.address);
     }
-    return std::nullopt;
+    return {};
 }
 
-// The addresses of the completions reported, or only of those that count:
-// of the page the browser is on when they come.
-Entries completions(const std::vector<Event>& events, bool only_those_that_count)
+// The error pages asked for and the addresses of the completions reported,
+// or only of those that count: of the page the browser is on when they come.
+Entries ends(const std::vector<Event>& events, bool only_those_that_count)
 {
     LoadTracker loads;
-    Entries counted;
+    Entries seen;
     for (const Event& event : events) {
-        const std::optional<Completion> completion = apply(loads, event);
+        const LoadEnd end = apply(loads, event);
+        if (const auto* failed = std::get_if<FailedLoad>(&end))
+            seen.push_back(error_page_of(failed->address, failed->reason));
+        const auto* completion = std::get_if<Completion>(&end);
         if (completion && (!only_those_that_count || completion->page == loads.current_page()))
-            counted.push_back(completion->URL);
+            seen.push_back(completion->URL);
     }
-    return counted;
+    return seen;
 }
 
 Entries completions_that_count(const std::vector<Event>& events)
 {
-    return completions(events, true);
+    return ends(events, true);
 }
 
 // The sequences are those WebKitGTK 2.50 reported for the cases named.
@@ -155,21 +193,9 @@ TEST(LoadTracker, CompletesEveryDocumentThatEndsOnlyForThePageTheBrowserIsOn)
         {"a frame that completes once its page is being left",
          after_first({navigate, frame("late"), decide, start, frame("later")}),
          {"a"}},
-        {"a load that fails: its own address, the location still the page before",
-         after_first({navigate, decide, start, fail("dead"), finish("a")}),
-         {"a", "dead"}},
         {"a load that ends before it commits, WebKit saying nothing of why",
          after_first({navigate, decide_to("b"), start, finish("a")}),
          {"a", "b"}},
-        {"then the frames of the page before",
-         after_first({navigate, decide, start, fail("dead"), finish("a"), frame("f")}),
-         {"a", "dead", "f"}},
-        {"the page before stopping the program's load before it commits",
-         after_first({navigate, decide, start, cancel("b"), finish("a")}),
-         {"a", "b"}},
-        {"a load to an address that WebKit will not try (a port it blocks): an empty document instead",
-         after_first({navigate, decide_to("http://h:1/"), start, commit_of("about:blank"), finish("about:blank")}),
-         {"a", "http://h:1/"}},
         {"the program's own empty document",
          {navigate, decide_to("about:blank"), start, commit_of("about:blank"), finish("about:blank")},
          {"about:blank"}},
@@ -190,6 +216,85 @@ TEST(LoadTracker, CompletesEveryDocumentThatEndsOnlyForThePageTheBrowserIsOn)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         EXPECT_EQ(completions_that_count(test.events), test.completions);
+    }
+}
+
+// A load that fails before its page comes shows why, in a page that WebKit
+// loads for it without asking; the end of that load completes the failed
+// one. A document that came stays as it came.
+TEST(LoadTracker, ShowsWhyALoadFailedBeforeItsPageCameAndCompletesItOnce)
+{
+    const std::vector<Event> first = {navigate, decide, start, commit, finish("a")};
+    const auto after_first = [&](std::vector<Event> events) {
+        events.insert(events.begin(), first.begin(), first.end());
+        return events;
+    };
+    const std::vector<Event> error_page = {start, commit_of("dead"), finish("dead")};
+    const auto then_its_page = [&](std::vector<Event> events) {
+        events = after_first(events);
+        events.insert(events.end(), error_page.begin(), error_page.end());
+        return events;
+    };
+    const std::vector<Event> twenty_redirects(20, redirect);
+    std::vector<Event> redirect_loop = {navigate, decide, start};
+    redirect_loop.insert(redirect_loop.end(), twenty_redirects.begin(), twenty_redirects.end());
+    redirect_loop.insert(redirect_loop.end(), {fail("dead", FailureReason::other), finish("a")});
+    struct Case {
+        std::string_view name;
+        std::vector<Event> events;
+        Entries seen;
+    } cases[] = {
+        {"the program's load, refused",
+         then_its_page({navigate, decide, start, fail("dead"), finish("a")}),
+         {"a", error_page_of("dead", FailureReason::refused), "dead"}},
+        {"the page's own",
+         then_its_page({decide, start, fail("dead", FailureReason::host_not_found), finish("a")}),
+         {"a", error_page_of("dead", FailureReason::host_not_found), "dead"}},
+        {"a frame of the page before, complete while the error page comes",
+         then_its_page({navigate, decide, start, fail("dead"), finish("a"), frame("f")}),
+         {"a", error_page_of("dead", FailureReason::refused), "dead"}},
+        {"twenty redirects, then an error of no kind named",
+         then_its_page(redirect_loop),
+         {"a", error_page_of("dead", FailureReason::too_many_redirects), "dead"}},
+        {"an error of no kind named, without as many redirects",
+         then_its_page({navigate, decide, start, redirect, fail("dead", FailureReason::other), finish("a")}),
+         {"a", error_page_of("dead", FailureReason::other), "dead"}},
+        {"an address that WebKit will not try (a port it blocks): an empty document instead",
+         after_first({navigate, decide_to("http://h:1/"), start, commit_of("about:blank"), finish("about:blank"), start,
+                      commit_of("http://h:1/"), finish("http://h:1/")}),
+         {"a", error_page_of("http://h:1/", FailureReason::cannot_open), "http://h:1/"}},
+        {"stopped by the program, no answer come",
+         then_its_page({navigate, decide, start, stop_overdue, cancel("dead"), finish("a")}),
+         {"a", error_page_of("dead", FailureReason::no_answer), "dead"}},
+        {"stopped by the page before",
+         then_its_page({navigate, decide, start, cancel("dead"), finish("a")}),
+         {"a", error_page_of("dead", FailureReason::stopped_by_page), "dead"}},
+        {"stopped by the program once its document came",
+         after_first({navigate, decide, start, commit, stop_overdue, cancel("b"), finish("b")}),
+         {"a", "b"}},
+        {"cut short once its document came",
+         after_first({navigate, decide, start, commit, fail("b", FailureReason::connection_lost), finish("b")}),
+         {"a", "b"}},
+        {"failed once the program has navigated on",
+         after_first(
+             {navigate, decide, start, navigate, fail("dead"), finish("a"), decide, start, commit, finish("c")}),
+         {"a", "c"}},
+        {"the program navigating while the error page comes",
+         after_first({navigate, decide, start, fail("dead"), finish("a"), navigate, start, cancel("dead"), finish("a"),
+                      decide, start, commit, finish("c")}),
+         {"a", error_page_of("dead", FailureReason::refused), "c"}},
+        {"the error page failing too: no other",
+         after_first({navigate, decide, start, fail("dead"), finish("a"), start,
+                      fail("dead", FailureReason::cannot_open), finish("a")}),
+         {"a", error_page_of("dead", FailureReason::refused), "dead"}},
+        {"then the page's own navigation",
+         after_first({navigate, decide, start, fail("dead"), finish("a"), start, commit_of("dead"), finish("dead"),
+                      decide, start, commit, finish("b")}),
+         {"a", error_page_of("dead", FailureReason::refused), "dead", "b"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(completions_that_count(test.events), test.seen);
     }
 }
 
@@ -216,7 +321,7 @@ TEST(LoadTracker, ReportsNoCompletionOfALoadThatAnotherReplaced)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        EXPECT_EQ(completions(test.events, false), test.reported);
+        EXPECT_EQ(ends(test.events, false), test.reported);
     }
 }
 
@@ -232,7 +337,10 @@ TEST(LoadTracker, LeavesThePageShownFromANavigationUntilADocumentComes)
         {"the program's navigation asked for", {navigate}, true},
         {"its load started", {navigate, decide, start}, true},
         {"its document committed", {navigate, decide, start, commit}, false},
-        {"its load failed before a document came", {navigate, decide, start, fail("dead"), finish("a")}, false},
+        {"its load failed before a document came: the page that says why comes",
+         {navigate, decide, start, fail("dead"), finish("a")},
+         true},
+        {"that page committed", {navigate, decide, start, fail("dead"), finish("a"), start, commit_of("dead")}, false},
         {"the page's own navigation started", {navigate, decide, start, commit, finish("a"), decide, start}, true},
     };
     for (const Case& test : cases) {
