@@ -7,28 +7,20 @@
 // bounds. scripts/soak runs it.
 #include "app/window/form1_window.h"
 #include "platform/system/clock_random.h"
-#include "platform/webkit/process_tree.h"
 #include "tests/display/widgets.h"
 #include "tests/display/x_server.h"
 #include "tests/doubles/window_doubles.h"
+#include "tests/gui/process_memory.h"
+#include "tests/gui/soak_web.h"
 #include "tests/support/main_loop.h"
-#include "tests/support/ordinary_web.h"
 #include "walk/status_texts.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
-#include <vector>
 
 namespace wendaro::testing {
 namespace {
@@ -41,129 +33,11 @@ int from_environment(const char* name, int otherwise)
     return value ? std::stoi(value) : otherwise;
 }
 
-// Serves a folder on 127.0.0.1 from a process of its own (Python's), so
-// that the site's memory is no part of the program's.
-class FolderServer {
-public:
-    explicit FolderServer(const std::filesystem::path& folder)
-    {
-        std::filesystem::create_directories(folder);
-        int output[2];
-        if (pipe(output) != 0) throw std::runtime_error("test: no pipe for the site's server");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclose(&actions, output[0]);
-        const std::string directory = folder.string();
-        const char* const argv[] = {"python3", "-u",        "-m",          "http.server",     "0",
-                                    "--bind",  "127.0.0.1", "--directory", directory.c_str(), nullptr};
-        const int spawned = posix_spawnp(&m_pid, "python3", &actions, nullptr, const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(output[1]);
-        if (spawned != 0) throw std::runtime_error("test: the site's server does not start");
-        m_port = port_announced(output[0]);
-        close(output[0]);
-    }
-
-    ~FolderServer()
-    {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-
-    FolderServer(const FolderServer&) = delete;
-    FolderServer& operator=(const FolderServer&) = delete;
-
-    pid_t pid() const { return m_pid; }
-    std::string address(std::string_view path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
-    }
-
-private:
-    // "Serving HTTP on 127.0.0.1 port 41234 (http://127.0.0.1:41234/) ..."
-    static int port_announced(int output)
-    {
-        std::string line;
-        for (char c = 0; read(output, &c, 1) == 1 && c != '\n';)
-            line += c;
-        const std::size_t port = line.find(" port ");
-        if (port == std::string::npos) throw std::runtime_error("test: the site's server says: " + line);
-        return std::stoi(line.substr(port + 6));
-    }
-
-    pid_t m_pid = 0;
-    int m_port = 0;
-};
-
-// The ordinary web, served from a folder.
-class OrdinarySite {
-public:
-    OrdinarySite()
-    {
-        for (const auto& [path, content] : ordinary_web([this](int page) { return address(page); }).files) {
-            std::filesystem::create_directories((m_folder / path.substr(1)).parent_path());
-            std::ofstream(m_folder / path.substr(1), std::ios::binary) << content;
-        }
-    }
-
-    ~OrdinarySite() { std::filesystem::remove_all(m_folder); }
-    OrdinarySite(const OrdinarySite&) = delete;
-    OrdinarySite& operator=(const OrdinarySite&) = delete;
-
-    std::string address(int page) const { return m_server.address(OrdinaryWeb::page_path(page)); }
-    pid_t server() const { return m_server.pid(); }
-
-private:
-    const std::filesystem::path m_folder =
-        std::filesystem::path(WENDARO_TEST_OUTPUT) / ("soak-site-" + std::to_string(getpid()));
-    // Started before the pages are written: they hold its address.
-    const FolderServer m_server{m_folder};
-};
-
-// A figure of /proc/PID/smaps_rollup, in bytes.
-std::size_t rollup_bytes(pid_t pid, std::string_view field)
-{
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    for (std::string line; std::getline(rollup, line);)
-        if (line.starts_with(field)) return std::stoul(line.substr(field.size())) * 1024;
-    return 0;
-}
-
-// The program and every process it started: their resident sizes added up
-// (pages they share count once for each), and their proportional sizes.
-struct Memory {
-    std::size_t resident = 0;
-    std::size_t proportional = 0;
-    std::size_t web_processes = 0;
-};
-
-// All but the site's server.
-Memory memory_now(pid_t server)
-{
-    std::vector<pid_t> processes = descendants(getpid());
-    std::erase(processes, server);
-    processes.push_back(getpid());
-    Memory memory;
-    for (const pid_t pid : processes) {
-        memory.resident += resident_bytes(pid);
-        memory.proportional += rollup_bytes(pid, "Pss:");
-        if (is_web_process(pid)) memory.web_processes += resident_bytes(pid);
-    }
-    return memory;
-}
-
-std::string megabytes(std::size_t bytes)
-{
-    return std::to_string(bytes / 1'000'000) + " MB";
-}
-
 void print_sample(int step, const Memory& memory)
 {
     std::cout << "window soak: step " << step << ": resident " << megabytes(memory.resident) << ", proportional "
               << megabytes(memory.proportional) << ", web processes " << megabytes(memory.web_processes)
-              << ", the program itself " << megabytes(resident_bytes(getpid())) << std::endl;
+              << ", the program itself " << megabytes(memory.program) << std::endl;
 }
 
 // The walk's steps, as its status label shows them: each step begins with
@@ -187,7 +61,7 @@ TEST(WindowSoak, TheRealWindowWalksLongWithBoundedMemory)
 {
     const int steps = from_environment("WENDARO_SOAK_STEPS", 30);
     const int early = std::min(200, steps);
-    const OrdinarySite site;
+    const SoakWeb site;
     // The pause only waits; a short one lets 2,000 steps take minutes, not
     // the better part of an hour.
     ShortSleeper sleeper;

@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <random>
 #include <string_view>
 
 namespace wendaro::testing {
@@ -80,11 +79,14 @@ std::string filler_text(std::size_t size, std::mt19937& engine)
     return text + "</p>";
 }
 
-std::string page_html(int page, const std::function<std::string(int page)>& page_address, std::mt19937& engine)
+} // namespace
+
+std::string ordinary_page(std::string_view title, std::string_view head, std::string_view body,
+                          const std::function<std::string(int page)>& page_address, std::mt19937& engine)
 {
-    std::string html = "<!DOCTYPE html><html><head><title>Page " + std::to_string(page) +
-                       "</title><link rel=\"stylesheet\" href=\"/style.css\"><script src=\"/site.js\"></script>"
-                       "</head><body><nav>";
+    std::string html = "<!DOCTYPE html><html><head><title>" + std::string(title) +
+                       "</title><link rel=\"stylesheet\" href=\"/style.css\"><script src=\"/site.js\"></script>" +
+                       std::string(head) + "</head><body><nav>";
     std::uniform_int_distribution<int> other(0, OrdinaryWeb::pages - 1);
     for (int link = std::uniform_int_distribution<int>(5, 10)(engine); link > 0; --link)
         html += "<a href=\"" + page_address(other(engine)) + "\">page</a>";
@@ -92,11 +94,10 @@ std::string page_html(int page, const std::function<std::string(int page)>& page
     std::uniform_int_distribution<int> picture(0, OrdinaryWeb::pictures - 1);
     for (int shown = std::uniform_int_distribution<int>(1, 3)(engine); shown > 0; --shown)
         html += "<img src=\"/img/" + std::to_string(picture(engine)) + ".png\" alt=\"\">";
-    html += filler_text(std::uniform_int_distribution<std::size_t>(30'000, 150'000)(engine), engine);
+    html +=
+        std::string(body) + filler_text(std::uniform_int_distribution<std::size_t>(30'000, 150'000)(engine), engine);
     return html + "<script>document.title += ' (' + document.links.length + ')';</script></body></html>";
 }
-
-} // namespace
 
 OrdinaryWeb ordinary_web(const std::function<std::string(int page)>& page_address)
 {
@@ -107,7 +108,8 @@ OrdinaryWeb ordinary_web(const std::function<std::string(int page)>& page_addres
     for (int picture = 0; picture < OrdinaryWeb::pictures; ++picture)
         web.files["/img/" + std::to_string(picture) + ".png"] = random_picture(engine);
     for (int page = 0; page < OrdinaryWeb::pages; ++page)
-        web.files[OrdinaryWeb::page_path(page)] = page_html(page, page_address, engine);
+        web.files[OrdinaryWeb::page_path(page)] =
+            ordinary_page("Page " + std::to_string(page), "", "", page_address, engine);
     return web;
 }
 

@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace wendaro::testing {
 
@@ -21,5 +23,10 @@ struct OrdinaryWeb {
 
 // The pages link to each other by the addresses that page_address gives.
 OrdinaryWeb ordinary_web(const std::function<std::string(int page)>& page_address);
+// One page as those are made: its title, the style sheet and the script, 5 to
+// 10 links by page_address, 1 to 3 of the pictures and 30 to 150 KB of text;
+// head and body go in besides, the body's before the text.
+std::string ordinary_page(std::string_view title, std::string_view head, std::string_view body,
+                          const std::function<std::string(int page)>& page_address, std::mt19937& engine);
 
 } // namespace wendaro::testing
