@@ -19,7 +19,8 @@ STANDARD_KEYS = {
     "aggregate_name", "aggregate_unit",
 }
 # (run's function, its peer's function, how the ratio reads): a speed as a
-# fraction of the peer's, a time as a multiple of the peer's.
+# fraction of the peer's, a time as a multiple of the peer's, or as what it
+# takes beyond the peer's.
 REFERENCES = [
     ("pcre2_extraction", "pcre2_jit_match_alone", "speed"),
     ("pcre2_extraction", "memchr_scan", "speed"),
@@ -29,6 +30,7 @@ REFERENCES = [
     ("decode_labelled", "iconv_alone", "speed"),
     ("fetch_through_transfer", "fetch_through_libcurl", "time"),
     ("fetch_through_transfer", "fetch_through_curl_tool", "time"),
+    ("window_step_overhead", "browser_floor", "difference"),
 ]
 # Parts of a name that say how a run was timed, not what it ran over.
 TIMING_PART = re.compile(r"^(real_time|manual_time|iterations:\d+)$")
@@ -61,6 +63,8 @@ def ratio_text(run, by_key):
             continue
         if kind == "speed":
             ratios.append(f"{run['bytes_per_second'] / other['bytes_per_second']:.2f}× {reference}")
+        elif kind == "difference":
+            ratios.append(f"{(seconds(run) - seconds(other)) * 1e3:+.2f} ms beside {reference}")
         else:
             ratios.append(f"{seconds(run) / seconds(other):.2f}× {reference}")
     return "; ".join(ratios)

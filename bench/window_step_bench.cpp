@@ -1,7 +1,10 @@
 // The walk step over the window's own controls, shown under a display: the
 // real page-source box and list views, the real matcher, a page from memory
-// and a pause that is only recorded. It reports the main thread's CPU for
-// the step alone and for the step up to the next painted frame.
+// and a pause that runs the main loop as the window's hold does, until a
+// frame has been painted and nothing is left to do, but no longer. It
+// reports the main thread's CPU for the step before its pause, in the pause
+// (what the toolkit does while the user looks at the page) and after it,
+// and for the whole step up to the next painted frame.
 #include "app/form1/form1.h"
 #include "app/window/gtk_controls.h"
 #include "app/window/placed_area.h"
@@ -43,6 +46,27 @@ double thread_cpu_ms()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
+
+// The pause as the hold makes it: the main loop runs meanwhile. The clock
+// of the step's main-thread work stops while it lasts.
+class MainLoopPause final : public Sleeper {
+public:
+    explicit MainLoopPause(Gtk::Widget& shown) : m_shown(shown) {}
+    void sleep(std::chrono::milliseconds) override
+    {
+        ++pauses;
+        began_ms = thread_cpu_ms();
+        testing::wait_for_frame(m_shown);
+        ended_ms = thread_cpu_ms();
+    }
+
+    int pauses = 0;
+    double began_ms = 0;
+    double ended_ms = 0;
+
+private:
+    Gtk::Widget& m_shown;
+};
 
 // Hands over a body made beforehand, as the fetch hands over the one it
 // received on its own thread: making it is not the step's work.
@@ -100,7 +124,7 @@ public:
     testing::FakeBrowser WebBrowser1;
     PreparedTransfer Inet1;
     testing::ScriptedRandom random;
-    testing::RecordingSleeper sleeper;
+    MainLoopPause sleeper{Text1.widget()};
     Form1 form{{Text1, Text2, Text3, List1, List2, Label1},
                {WebBrowser1, Inet1, pcre2_matcher_factory(), random, sleeper}};
 
@@ -127,11 +151,19 @@ private:
 
 StepWindow* window = nullptr;
 
+// The step's main-thread CPU before its pause, in it and after it.
+struct StepTimes {
+    double before_pause = 0;
+    double in_pause = 0;
+    double after_pause = 0;
+};
+
 void window_step(benchmark::State& state, Text which, Lists lists)
 {
     const std::string& page = text_of(which);
-    double step_ms = 0;
+    StepTimes times;
     std::size_t links = 0;
+    const int pauses_before = window->sleeper.pauses;
     for (auto _ : state) {
         state.PauseTiming();
         window->prepare(lists, page);
@@ -139,15 +171,19 @@ void window_step(benchmark::State& state, Text which, Lists lists)
         state.ResumeTiming();
         const double start = thread_cpu_ms();
         window->complete_page();
-        step_ms += thread_cpu_ms() - start;
+        const double end = thread_cpu_ms();
+        times.before_pause += window->sleeper.began_ms - start;
+        times.in_pause += window->sleeper.ended_ms - window->sleeper.began_ms;
+        times.after_pause += end - window->sleeper.ended_ms;
         window->wait_for_frame();
         links = static_cast<std::size_t>(window->List2.count()) - history_before;
     }
-    if (window->sleeper.pauses.size() != static_cast<std::size_t>(state.iterations()))
-        state.SkipWithError("the step did not run to its pause");
-    window->sleeper.pauses.clear();
+    if (window->sleeper.pauses - pauses_before != state.iterations()) state.SkipWithError("the step did not pause");
     window->WebBrowser1.navigations.clear();
-    state.counters["step_cpu_ms"] = benchmark::Counter(step_ms, benchmark::Counter::kAvgIterations);
+    const auto average = [](double ms) { return benchmark::Counter(ms, benchmark::Counter::kAvgIterations); };
+    state.counters["before_pause_ms"] = average(times.before_pause);
+    state.counters["in_pause_ms"] = average(times.in_pause);
+    state.counters["after_pause_ms"] = average(times.after_pause);
     state.counters["links"] = static_cast<double>(links);
 }
 

@@ -4,6 +4,8 @@
 #include "app/window/readable_text.h"
 #include "walk/utf8.h"
 
+#include <utility>
+
 namespace wendaro {
 namespace {
 
@@ -98,6 +100,13 @@ void LabelControl::show()
     m_label.set_visible(true);
 }
 
+namespace {
+
+// The style class of the list views whose rows change at once.
+constexpr std::string_view rows_at_once = "wendaro-rows-at-once";
+
+} // namespace
+
 int LineHeight::of(const Gtk::Widget& widget)
 {
     // GTK's own context of the widget, which it keeps; nothing is copied
@@ -145,6 +154,7 @@ private:
 ListViewBox::ListViewBox()
     : m_selection(Glib::wrap(gtk_single_selection_new(G_LIST_MODEL(g_object_ref(m_entries.list())))))
 {
+    m_view.add_css_class(std::string(rows_at_once));
     m_selection->set_autoselect(false);
     m_selection->signal_selection_changed().connect(sigc::mem_fun(*this, &ListViewBox::on_selection_changed));
     m_factory->signal_setup().connect(sigc::mem_fun(*this, &ListViewBox::on_setup_row));
@@ -166,6 +176,7 @@ ListViewBox::ListViewBox()
 ListViewBox::~ListViewBox()
 {
     m_flush.disconnect();
+    m_scroll.disconnect();
 }
 
 ListIndex ListViewBox::selected_index() const
@@ -177,6 +188,7 @@ ListIndex ListViewBox::selected_index() const
 void ListViewBox::clear()
 {
     m_flush.disconnect();
+    m_scroll.disconnect();
     m_waiting.clear();
     m_changing = true;
     m_entries.clear();
@@ -206,10 +218,11 @@ std::size_t ListViewBox::entry_count() const
     return m_entries.size() + m_waiting.size();
 }
 
+// From the program's own entries: a read in the middle of a step leaves
+// GTK's work on the rows for later.
 std::string ListViewBox::entry_text(std::size_t index) const
 {
-    flush();
-    return m_entries.at(index);
+    return index < m_entries.size() ? m_entries.at(index) : m_waiting.at(index - m_entries.size());
 }
 
 void ListViewBox::append_entry(std::string_view text)
@@ -222,17 +235,28 @@ void ListViewBox::append_entry(std::string_view text)
             Glib::signal_idle().connect(sigc::mem_fun(*this, &ListViewBox::on_flush_idle), Glib::PRIORITY_HIGH_IDLE);
 }
 
+// GTK reports a new selection as the range between the rows unselected and
+// selected, and updates every row it has built in that range: two changes
+// of a row each cost a fraction of one across the list. The view scrolls
+// to the row, building the rows around it, once the main loop is back.
 void ListViewBox::select_entry(std::size_t index)
 {
     flush();
     const auto position = static_cast<guint>(index);
     m_changing = true;
+    m_selection->set_selected(GTK_INVALID_LIST_POSITION);
     m_selection->set_selected(position);
     m_changing = false;
-    m_view.activate_action("list.scroll-to-item", Glib::Variant<guint32>::create(position));
+    m_scroll.disconnect();
+    m_scroll = Glib::signal_idle().connect(
+        [this, position] {
+            m_view.activate_action("list.scroll-to-item", Glib::Variant<guint32>::create(position));
+            return false;
+        },
+        Glib::PRIORITY_HIGH_IDLE);
 }
 
-void ListViewBox::flush() const
+void ListViewBox::flush()
 {
     m_flush.disconnect();
     splice_waiting();
@@ -244,7 +268,7 @@ bool ListViewBox::on_flush_idle()
     return false;
 }
 
-void ListViewBox::splice_waiting() const
+void ListViewBox::splice_waiting()
 {
     if (m_waiting.empty()) return;
     m_changing = true;
@@ -253,11 +277,21 @@ void ListViewBox::splice_waiting() const
     m_waiting.clear();
 }
 
-// Rows get their content once the list is first on screen.
+// Rows get their content once the list is first on screen. A row's
+// selection shows at once: the theme's transition on rows lays the whole
+// window out again at every frame it runs (under X11 each such layout asks
+// the X server for the screen's work area), and the walk selects a row
+// every second.
 void ListViewBox::on_first_map()
 {
     m_first_map.disconnect();
     m_view.set_factory(m_factory);
+    static bool styled = false;
+    if (std::exchange(styled, true)) return;
+    auto provider = Gtk::CssProvider::create();
+    provider->load_from_data("listview." + std::string(rows_at_once) + " > row { transition: none; }");
+    Gtk::StyleContext::add_provider_for_display(m_view.get_display(), provider,
+                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 void ListViewBox::on_setup_row(const Glib::RefPtr<Gtk::ListItem>& item)

@@ -111,12 +111,13 @@ private:
 // List1 and List2: a list view over a string list. The user's choice of a
 // row (a click, Space or Enter on it, or an arrow key that moves the
 // selection there) selects and loads that entry, as an act of the user's.
-// Appends wait in a batch that goes in with one splice before the next
-// frame or the next read, so a
-// step's thousands of appends cost one update of the view. GTK makes rows
-// for the first two hundred entries whether the list shows or not: a list
-// that has never been on screen gives them no content, and the rows of one
-// that shows ask for a line's height and lay their text out only when drawn.
+// Appends wait in a batch that goes into GTK's model with one splice when
+// the main loop next runs (in a step, during its pause), or at a select, so
+// a step's thousands of appends cost one update of the view; counts and
+// reads see them at once. GTK makes rows for the first two hundred entries
+// whether the list shows or not: a list that has never been on screen gives
+// them no content, and the rows of one that shows ask for a line's height
+// and lay their text out only when drawn.
 class ListViewBox final : public ListBox {
 public:
     ListViewBox();
@@ -138,9 +139,9 @@ protected:
     void select_entry(std::size_t index) override;
 
 private:
-    void flush() const;
+    void flush();
     bool on_flush_idle();
-    void splice_waiting() const;
+    void splice_waiting();
     void on_first_map();
     void on_setup_row(const Glib::RefPtr<Gtk::ListItem>& item);
     void on_bind_row(const Glib::RefPtr<Gtk::ListItem>& item);
@@ -151,8 +152,7 @@ private:
     void user_chose(guint position);
 
     LineHeight m_row_height;
-    // Mutable as the batch is: a read puts the waiting appends in first.
-    mutable EntryModel m_entries;
+    EntryModel m_entries;
     Glib::RefPtr<Gtk::SingleSelection> m_selection;
     Glib::RefPtr<Gtk::SignalListItemFactory> m_factory = Gtk::SignalListItemFactory::create();
     Glib::RefPtr<Gtk::GestureClick> m_press = Gtk::GestureClick::create();
@@ -163,11 +163,12 @@ private:
     Gtk::ListView m_view;
     Gtk::ScrolledWindow m_scroller;
     sigc::connection m_first_map;
-    mutable std::vector<std::string> m_waiting;
-    mutable sigc::connection m_flush;
+    std::vector<std::string> m_waiting;
+    sigc::connection m_flush;
+    sigc::connection m_scroll;
     // Set while the program changes the entries or the selection itself, so
     // that only the user's selections raise the click from GTK's signal.
-    mutable bool m_changing = false;
+    bool m_changing = false;
 };
 
 } // namespace wendaro

@@ -75,11 +75,14 @@ void WebProcessWatchdog::process_ended()
     m_asked_at.reset();
     m_unresponsive_since.reset();
     m_last_answer = Clock::now();
+    m_own_bytes = 0;
 }
 
+// As the last tick found it: reading the processes' memory takes a good part
+// of a millisecond, and a navigation asks on the way to the browser's request.
 bool WebProcessWatchdog::outgrown() const
 {
-    return web_processes_own_bytes() > renewal_size;
+    return m_own_bytes > renewal_size;
 }
 
 gboolean WebProcessWatchdog::on_tick(gpointer watchdog)
@@ -91,7 +94,8 @@ gboolean WebProcessWatchdog::on_tick(gpointer watchdog)
 void WebProcessWatchdog::tick()
 {
     const Clock::time_point now = Clock::now();
-    if (silent_too_long(now) || web_processes_own_bytes() > memory_limit) {
+    m_own_bytes = web_processes_own_bytes();
+    if (silent_too_long(now) || m_own_bytes > memory_limit) {
         end_process();
         return;
     }

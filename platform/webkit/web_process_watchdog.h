@@ -7,6 +7,7 @@
 #include <webkit/webkit.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 
 namespace wendaro {
@@ -44,6 +45,8 @@ private:
     std::optional<Clock::time_point> m_asked_at;
     std::optional<Clock::time_point> m_unresponsive_since;
     Clock::time_point m_last_answer;
+    // What the web processes held of their own at the last tick.
+    std::size_t m_own_bytes = 0;
 };
 
 } // namespace wendaro
