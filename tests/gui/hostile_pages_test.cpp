@@ -161,7 +161,7 @@ const Row rows[] = {
          sites.plain.page("/to-clicky", sites.page("/to-clicky", {"/clicky"}));
          sites.plain.page("/clicky", sites.page("/clicky", {},
                                                 "<a id=\"popup\" target=\"_blank\" href=\"/popup\""
-                                                " onclick=\"new Image().src = '/clicked'\""
+                                                " onclick=\"navigator.sendBeacon('/clicked')\""
                                                 " style=\"position: fixed; inset: 0\">new window</a>"
                                                 "<img src=\"/endless\">"));
          sites.plain.page("/popup", sites.page("/popup", {"/endless"}));
