@@ -201,11 +201,12 @@ private:
 };
 
 // Across the whole page, so that a click on the pane's middle hits it; a
-// beacon tells the test that the page has had the click.
+// beacon, which outlives the page, tells the test that the page has had the
+// click.
 std::string whole_page_link(std::string_view attributes, std::string_view beacon)
 {
-    return "<a " + std::string(attributes) + " onmousedown=\"new Image().src = '" + std::string(beacon) +
-           "'\" style=\"position: fixed; inset: 0\">go</a>";
+    return "<a " + std::string(attributes) + " onmousedown=\"navigator.sendBeacon('" + std::string(beacon) +
+           "')\" style=\"position: fixed; inset: 0\">go</a>";
 }
 
 // One act of the user's, made while the step holds.
