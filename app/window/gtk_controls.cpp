@@ -4,6 +4,7 @@
 #include "app/window/readable_text.h"
 #include "walk/utf8.h"
 
+#include <chrono>
 #include <utility>
 
 namespace wendaro {
@@ -84,10 +85,10 @@ void EntryTextBox::on_changed()
 
 LabelControl::LabelControl(std::string_view initial)
 {
-    m_label.set_text(valid_utf8(initial));
-    m_label.set_wrap(true);
+    m_label.set_wrap_mode(Pango::WrapMode::WORD);
     m_label.set_xalign(0);
     m_label.set_yalign(0);
+    set_caption(initial);
 }
 
 void LabelControl::set_caption(std::string_view caption)
@@ -101,6 +102,10 @@ void LabelControl::show()
 }
 
 namespace {
+
+// How long a pick waits to be shown: past the browser's usual start of its
+// load, under half a frame.
+constexpr std::chrono::milliseconds pick_shown_after{8};
 
 // The style class of the list views whose rows change at once.
 constexpr std::string_view rows_at_once = "wendaro-rows-at-once";
@@ -176,19 +181,19 @@ ListViewBox::ListViewBox()
 ListViewBox::~ListViewBox()
 {
     m_flush.disconnect();
-    m_scroll.disconnect();
+    m_show_selected.disconnect();
 }
 
 ListIndex ListViewBox::selected_index() const
 {
-    const guint selected = m_selection->get_selected();
-    return selected == GTK_INVALID_LIST_POSITION ? ListIndex{-1} : static_cast<ListIndex>(selected);
+    return m_selected;
 }
 
 void ListViewBox::clear()
 {
     m_flush.disconnect();
-    m_scroll.disconnect();
+    m_show_selected.disconnect();
+    m_selected = -1;
     m_waiting.clear();
     m_changing = true;
     m_entries.clear();
@@ -206,6 +211,7 @@ void ListViewBox::show()
 bool ListViewBox::focus_row(Gtk::DirectionType direction)
 {
     flush();
+    if (m_show_selected.connected()) show_selected();
     const guint selected = m_selection->get_selected();
     for (Gtk::ListItem* const row : m_rows)
         if (selected != GTK_INVALID_LIST_POSITION && row->get_position() == selected && row->get_child())
@@ -235,25 +241,37 @@ void ListViewBox::append_entry(std::string_view text)
             Glib::signal_idle().connect(sigc::mem_fun(*this, &ListViewBox::on_flush_idle), Glib::PRIORITY_HIGH_IDLE);
 }
 
-// GTK reports a new selection as the range between the rows unselected and
-// selected, and updates every row it has built in that range: two changes
-// of a row each cost a fraction of one across the list. The view scrolls
-// to the row, building the rows around it, once the main loop is back.
+// The list holds its selection at once; GTK's view of it follows within
+// half a frame. The walk's pick sends the browser on, and scrolling to the
+// pick lays the whole window out (under X11 asking the X server for the
+// screen's geometry): done at once, it would hold up WebKit's answers on
+// this thread until the load had left.
 void ListViewBox::select_entry(std::size_t index)
 {
     flush();
-    const auto position = static_cast<guint>(index);
+    m_selected = static_cast<ListIndex>(index);
+    if (!m_show_selected.connected())
+        m_show_selected = Glib::signal_timeout().connect(
+            [this] {
+                show_selected();
+                return false;
+            },
+            static_cast<unsigned>(pick_shown_after.count()), Glib::PRIORITY_HIGH_IDLE);
+}
+
+// GTK reports a new selection as the range between the rows unselected and
+// selected, and updates every row it has built in that range: two changes
+// of a row each cost a fraction of one across the list. The view scrolls to
+// the row, building the rows around it.
+void ListViewBox::show_selected()
+{
+    m_show_selected.disconnect();
+    const auto position = static_cast<guint>(m_selected);
     m_changing = true;
     m_selection->set_selected(GTK_INVALID_LIST_POSITION);
     m_selection->set_selected(position);
     m_changing = false;
-    m_scroll.disconnect();
-    m_scroll = Glib::signal_idle().connect(
-        [this, position] {
-            m_view.activate_action("list.scroll-to-item", Glib::Variant<guint32>::create(position));
-            return false;
-        },
-        Glib::PRIORITY_HIGH_IDLE);
+    m_view.activate_action("list.scroll-to-item", Glib::Variant<guint32>::create(position));
 }
 
 void ListViewBox::flush()

@@ -95,7 +95,9 @@ public:
     void show() override;
 
 private:
-    Gtk::Label m_label;
+    // Its size is its place on the form, not its text: a new caption is
+    // drawn without laying the window out again.
+    Gtk::Inscription m_label;
 };
 
 // A font's line height, found once for as long as the font stays.
@@ -141,6 +143,7 @@ protected:
 private:
     void flush();
     bool on_flush_idle();
+    void show_selected();
     void splice_waiting();
     void on_first_map();
     void on_setup_row(const Glib::RefPtr<Gtk::ListItem>& item);
@@ -165,7 +168,8 @@ private:
     sigc::connection m_first_map;
     std::vector<std::string> m_waiting;
     sigc::connection m_flush;
-    sigc::connection m_scroll;
+    sigc::connection m_show_selected;
+    ListIndex m_selected = -1;
     // Set while the program changes the entries or the selection itself, so
     // that only the user's selections raise the click from GTK's signal.
     bool m_changing = false;

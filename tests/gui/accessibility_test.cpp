@@ -59,7 +59,7 @@ TEST_F(AccessibilityTest, EveryControlTellsAScreenReaderWhatItIs)
         {"Play", GTK_TYPE_BUTTON, "Play", GTK_ACCESSIBLE_ROLE_BUTTON},
         {"Frame1", GTK_TYPE_WIDGET, "Wendaro", GTK_ACCESSIBLE_ROLE_GROUP},
         {"List1", GTK_TYPE_LIST_VIEW, "Candidate links", GTK_ACCESSIBLE_ROLE_LIST},
-        {"Label1", GTK_TYPE_LABEL, "Status", GTK_ACCESSIBLE_ROLE_STATUS},
+        {"Label1", GTK_TYPE_INSCRIPTION, "Status", GTK_ACCESSIBLE_ROLE_STATUS},
     };
     for (const Expected& expected : controls) {
         SCOPED_TRACE(expected.control);

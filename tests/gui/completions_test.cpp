@@ -485,7 +485,7 @@ public:
 
     bool resting_on(std::string_view path) const
     {
-        const std::string caption = widget_named<Gtk::Label>(*m_window, "Label1").get_text();
+        const std::string caption = widget_named<Gtk::Inscription>(*m_window, "Label1").get_text();
         const std::string destination = widget_named<Gtk::Entry>(*m_window, "Text2").get_text();
         return caption == status::redirecting && destination == site.loopback.address(path) &&
                site.loopback.requested(path, true) && !m_sleeper.pausing;

@@ -264,11 +264,11 @@ std::string failure_text(const GError* error)
 class WalkJournal {
 public:
     WalkJournal(Form1Window& window, Lookout& lookout)
-        : m_label(widget_named<Gtk::Label>(window, "Label1")), m_text2(widget_named<Gtk::Entry>(window, "Text2")),
+        : m_label(widget_named<Gtk::Inscription>(window, "Label1")), m_text2(widget_named<Gtk::Entry>(window, "Text2")),
           m_view(WEBKIT_WEB_VIEW(widget_named<Gtk::Widget>(window, "WebBrowser1").gobj())), m_lookout(lookout),
           m_started(Clock::now())
     {
-        m_caption = m_label.property_label().signal_changed().connect(sigc::mem_fun(*this, &WalkJournal::caption));
+        m_caption = m_label.property_text().signal_changed().connect(sigc::mem_fun(*this, &WalkJournal::caption));
         // Hooks see a signal before any handler: the program's may run a
         // whole step before it returns, or stop the emission.
         hook("load-changed", on_load_changed);
@@ -287,7 +287,7 @@ public:
     const std::vector<Visit>& visits() const { return m_visits; }
     int fresh_processes() const { return m_fresh_processes; }
     double minutes() const { return seconds(Clock::now() - m_started) / 60; }
-    std::string caption_now() const { return m_label.get_label(); }
+    std::string caption_now() const { return m_label.get_text(); }
 
     bool stalled() const { return Clock::now() - m_last_progress > stall_limit; }
 
@@ -316,7 +316,7 @@ private:
     void caption()
     {
         const Clock::time_point now = Clock::now();
-        const std::string caption = m_label.get_label();
+        const std::string caption = m_label.get_text();
         if (caption == status::extracting) {
             close_visit(now);
             m_steps.push_back({now, std::nullopt, m_visits.empty() ? "" : m_visits.back().kind, ""});
@@ -426,7 +426,7 @@ private:
             journal->browser_event(std::nullopt, std::string(unresponsive));
     }
 
-    Gtk::Label& m_label;
+    Gtk::Inscription& m_label;
     Gtk::Entry& m_text2;
     WebKitWebView* m_view;
     Lookout& m_lookout;
@@ -675,8 +675,8 @@ void print_targets(const std::vector<Row>& report, const std::vector<Gap>& gaps)
 // close during a step's fetch or pause ends the process there and then.
 void close_between_steps(std::unique_ptr<Form1Window>& window, Figures& figures)
 {
-    const Gtk::Label& label = widget_named<Gtk::Label>(*window, "Label1");
-    iterate_until([&] { return std::string(label.get_label()) == status::redirecting; }, 130s);
+    const Gtk::Inscription& label = widget_named<Gtk::Inscription>(*window, "Label1");
+    iterate_until([&] { return std::string(label.get_text()) == status::redirecting; }, 130s);
     bool hidden = false;
     window->signal_hide().connect([&hidden] { hidden = true; });
     const Clock::time_point start = Clock::now();

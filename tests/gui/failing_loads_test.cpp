@@ -275,8 +275,8 @@ TEST(FailedStartTest, ThePaneSaysThatTheHostNameCouldNotBeFoundWithTheAddress)
     const std::string start = "http://start.invalid/";
     widget_named<Gtk::Entry>(*window, "Text2").set_text(start);
     click(widget_named<Gtk::Widget>(*window, "Play"));
-    ASSERT_TRUE(
-        iterate_until([&] { return widget_named<Gtk::Label>(*window, "Label1").get_text().raw() == status::no_luck; }));
+    ASSERT_TRUE(iterate_until(
+        [&] { return widget_named<Gtk::Inscription>(*window, "Label1").get_text().raw() == status::no_luck; }));
     EXPECT_EQ(widget_named<SourceView>(*window, "Text1").text(), status::end_of_journey);
     EXPECT_EQ(text_shown(widget_named<Gtk::Widget>(*window, "WebBrowser1")),
               failure_text(FailureReason::host_not_found) + "\n\n" + start);

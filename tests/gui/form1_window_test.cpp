@@ -36,7 +36,7 @@ protected:
     Gtk::Widget& control(std::string_view name) { return widget_named<Gtk::Widget>(*window, name); }
     Gtk::Widget& client_area() { return *window->get_child(); }
     std::string entry_text(std::string_view name) { return widget_named<Gtk::Entry>(*window, name).get_text(); }
-    std::string caption() { return widget_named<Gtk::Label>(*window, "Label1").get_text(); }
+    std::string caption() { return widget_named<Gtk::Inscription>(*window, "Label1").get_text(); }
     std::string source() { return widget_named<SourceView>(*window, "Text1").text(); }
     std::string location()
     {
@@ -296,7 +296,7 @@ protected:
         site.page("/target", walk_page("/target", {"/endless"}));
         site.page("/restart", walk_page("/restart", {"/endless"}));
         site.endless("/endless");
-        widget_named<Gtk::Label>(*window, "Label1").property_label().signal_changed().connect([this] {
+        widget_named<Gtk::Inscription>(*window, "Label1").property_text().signal_changed().connect([this] {
             captions.push_back(caption());
         });
         play_from("/hub");
@@ -342,7 +342,8 @@ TEST_F(RestingWalkTest, AClickOnAListedLinkLoadsItOnceAlsoWhenItIsSelected)
         EXPECT_EQ(captions, (Entries{std::string(status::loading_clicked), std::string(status::loading_yours)}));
         if (test.loads == "/target") {
             EXPECT_TRUE(iterate_until([&] { return site.requested("/target", false) && resting_on("/endless"); }));
-            EXPECT_EQ(selected_row(), 2U);
+            // The view shows the step's pick within half a frame.
+            EXPECT_TRUE(iterate_until([&] { return selected_row() == 2U; }));
             EXPECT_EQ(site.fetches_of("/target"), 1);
         }
     }

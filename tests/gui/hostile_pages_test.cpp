@@ -274,7 +274,7 @@ public:
                m_sites.plain.requested(path, true) && !m_sleeper.pausing;
     }
 
-    std::string caption() const { return widget_named<Gtk::Label>(*m_window, "Label1").get_text(); }
+    std::string caption() const { return widget_named<Gtk::Inscription>(*m_window, "Label1").get_text(); }
     std::string text(std::string_view name) const { return widget_named<Gtk::Entry>(*m_window, name).get_text(); }
     std::string source() const { return widget_named<SourceView>(*m_window, "Text1").text(); }
     Entries links_of(std::string_view list) const

@@ -69,7 +69,7 @@ protected:
         return count;
     }
 
-    std::string caption() { return widget_named<Gtk::Label>(*window, "Label1").get_text(); }
+    std::string caption() { return widget_named<Gtk::Inscription>(*window, "Label1").get_text(); }
 
     std::mutex m_mutex;
     std::vector<Request> m_requests;
@@ -169,7 +169,7 @@ protected:
             window->get_frame_clock()->gobj(), "after-paint",
             G_CALLBACK(+[](std::vector<Clock::time_point>* painted) { painted->push_back(Clock::now()); }), &paints);
         // The step's last write, which asks for a frame: the step's end is drawn.
-        widget_named<Gtk::Label>(*window, "Label1").property_label().signal_changed().connect([this] {
+        widget_named<Gtk::Inscription>(*window, "Label1").property_text().signal_changed().connect([this] {
             if (caption() == status::redirecting) step_ends.push_back(Clock::now());
             window->queue_draw();
         });
@@ -210,7 +210,7 @@ protected:
         return m_requests;
     }
 
-    std::string caption() { return widget_named<Gtk::Label>(*window, "Label1").get_text(); }
+    std::string caption() { return widget_named<Gtk::Inscription>(*window, "Label1").get_text(); }
 
     // The longest wait from a step's end to the next frame painted.
     Clock::duration slowest_frame_after_a_step() const

@@ -142,7 +142,7 @@ public:
     }
 
     Gtk::Widget& control(std::string_view name) { return widget_named<Gtk::Widget>(*m_window, name); }
-    std::string caption() const { return widget_named<Gtk::Label>(*m_window, "Label1").get_text(); }
+    std::string caption() const { return widget_named<Gtk::Inscription>(*m_window, "Label1").get_text(); }
     std::string text2() const { return widget_named<Gtk::Entry>(*m_window, "Text2").get_text(); }
     std::string source() const { return widget_named<SourceView>(*m_window, "Text1").text(); }
     SourceView& text1() { return widget_named<SourceView>(*m_window, "Text1"); }

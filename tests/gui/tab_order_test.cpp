@@ -139,7 +139,7 @@ protected:
         widget_named<Gtk::Entry>(*window, "Text2").set_text(site.address(path));
         click(widget_named<Gtk::Widget>(*window, "Play"));
         ASSERT_TRUE(iterate_until([this] {
-            const std::string caption = widget_named<Gtk::Label>(*window, "Label1").get_text();
+            const std::string caption = widget_named<Gtk::Inscription>(*window, "Label1").get_text();
             return caption == status::redirecting && !sleeper.pausing;
         }));
         // The user puts the focus on Text1.

@@ -197,7 +197,7 @@ protected:
 
     Gtk::Widget& control(std::string_view name) { return widget_named<Gtk::Widget>(*window, name); }
     Gtk::Widget& client_area() { return *window->get_child(); }
-    std::string caption() { return widget_named<Gtk::Label>(*window, "Label1").get_text(); }
+    std::string caption() { return widget_named<Gtk::Inscription>(*window, "Label1").get_text(); }
     std::string link_to(std::string_view path) { return "<a href=\"" + site.address(path) + "\">on</a>"; }
 
     // Play from /p0, a step to /p1, a step to the linkless /end, where the

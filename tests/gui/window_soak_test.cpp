@@ -44,16 +44,16 @@ void print_sample(int step, const Memory& memory)
 // the same caption.
 class StepCounter {
 public:
-    explicit StepCounter(Gtk::Window& window) : m_label(widget_named<Gtk::Label>(window, "Label1"))
+    explicit StepCounter(Gtk::Window& window) : m_label(widget_named<Gtk::Inscription>(window, "Label1"))
     {
-        m_label.property_label().signal_changed().connect(
-            [this] { m_steps += m_label.get_label() == Glib::ustring(std::string(status::extracting)) ? 1 : 0; });
+        m_label.property_text().signal_changed().connect(
+            [this] { m_steps += m_label.get_text() == Glib::ustring(std::string(status::extracting)) ? 1 : 0; });
     }
 
     int steps() const { return m_steps; }
 
 private:
-    Gtk::Label& m_label;
+    Gtk::Inscription& m_label;
     int m_steps = 0;
 };
 
