@@ -85,7 +85,7 @@ class SteeredWalk {
 public:
     SteeredWalk()
     {
-        m_label.property_label().signal_changed().connect([this] { on_caption(); });
+        m_label.property_text().signal_changed().connect([this] { on_caption(); });
         g_signal_connect(testing::widget_named<Gtk::Widget>(m_window, "WebBrowser1").gobj(), "decide-policy",
                          G_CALLBACK(on_decide_policy), this);
         m_window.present();
@@ -144,7 +144,7 @@ private:
     ThreadSleeper m_sleeper;
     ClockRandom m_random;
     Form1Window m_window{m_sleeper, m_random};
-    Gtk::Label& m_label = testing::widget_named<Gtk::Label>(m_window, "Label1");
+    Gtk::Inscription& m_label = testing::widget_named<Gtk::Inscription>(m_window, "Label1");
     int m_played = 0;
     std::vector<Clock::time_point> m_step_ends;
     std::map<std::string, Clock::time_point> m_navigations;
