@@ -4,6 +4,7 @@
 
 #include "walk/shared_text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -107,8 +108,14 @@ public:
 
 class Sleeper {
 public:
+    using Clock = std::chrono::steady_clock;
     virtual ~Sleeper() = default;
     virtual void sleep(std::chrono::milliseconds duration) = 0;
+    // For a caller that fixed its deadline before it could start sleeping.
+    virtual void sleep_until(Clock::time_point deadline)
+    {
+        sleep(std::chrono::ceil<std::chrono::milliseconds>(std::max(deadline - Clock::now(), Clock::duration::zero())));
+    }
 };
 
 } // namespace wendaro

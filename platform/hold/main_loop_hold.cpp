@@ -40,9 +40,11 @@ std::string HeldTransfer::OpenURL(std::string_view address)
     return body;
 }
 
+// The pause counts from the call, not from when its thread gets going.
 void HeldSleeper::sleep(std::chrono::milliseconds duration)
 {
-    m_hold.run([&] { m_sleeper.sleep(duration); });
+    const Clock::time_point deadline = Clock::now() + duration;
+    m_hold.run([&] { m_sleeper.sleep_until(deadline); });
 }
 
 } // namespace wendaro

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <future>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace wendaro::testing {
 namespace {
@@ -40,6 +42,50 @@ TEST(MainLoopHold, HandsTheWorksErrorBackToTheStatementThatHeld)
     MainLoopHold hold;
     EXPECT_THROW(hold.run([] { throw std::runtime_error("fetch failed"); }), std::runtime_error);
     EXPECT_FALSE(hold.held());
+}
+
+// The deadline the pause was given, and the thread it slept on.
+class DeadlineSleeper final : public Sleeper {
+public:
+    void sleep(std::chrono::milliseconds) override { ADD_FAILURE() << "slept for a duration"; }
+    void sleep_until(Clock::time_point deadline) override
+    {
+        given = deadline;
+        slept_on = std::this_thread::get_id();
+    }
+
+    Clock::time_point given;
+    std::thread::id slept_on;
+};
+
+// The pause counts from the call: its own thread's start does not make it longer.
+TEST(HeldSleeper, SleepsOnAWorkerUntilTheDurationAfterTheCall)
+{
+    MainLoopHold hold;
+    DeadlineSleeper sleeper;
+    HeldSleeper held(sleeper, hold);
+    const Sleeper::Clock::time_point before = Sleeper::Clock::now();
+    held.sleep(1000ms);
+    const Sleeper::Clock::time_point after = Sleeper::Clock::now();
+    EXPECT_GE(sleeper.given, before + 1000ms);
+    EXPECT_LE(sleeper.given, after + 1000ms);
+    EXPECT_NE(sleeper.slept_on, std::this_thread::get_id());
+}
+
+// A sleeper that knows only durations sleeps whole milliseconds, never past
+// what is left, nor less than nothing.
+TEST(Sleeper, SleepsUntilADeadlineForTheWholeMillisecondsLeft)
+{
+    struct DurationSleeper final : Sleeper {
+        void sleep(std::chrono::milliseconds duration) override { slept.push_back(duration); }
+        std::vector<std::chrono::milliseconds> slept;
+    } sleeper;
+    sleeper.sleep_until(Sleeper::Clock::now() + 1000ms);
+    sleeper.sleep_until(Sleeper::Clock::now() - 5ms);
+    ASSERT_EQ(sleeper.slept.size(), 2U);
+    EXPECT_GE(sleeper.slept[0], 999ms);
+    EXPECT_LE(sleeper.slept[0], 1000ms);
+    EXPECT_EQ(sleeper.slept[1], 0ms);
 }
 
 } // namespace
