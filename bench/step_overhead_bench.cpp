@@ -9,6 +9,7 @@
 // hundred steps take a minute (see bench/README.md).
 #include "app/window/form1_window.h"
 #include "app/window/wendaro_application.h"
+#include "platform/system/thread_sleeper.h"
 #include "tests/display/widgets.h"
 #include "tests/support/loopback_site.h"
 #include "tests/support/main_loop.h"
@@ -27,7 +28,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace wendaro::bench {
@@ -36,6 +36,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// What each step asks for, and what the benchmark sleeps of it.
+constexpr auto walk_pause = 1s;
 constexpr auto pause = 250ms;
 constexpr std::size_t steps = 200;
 // The first steps start the web process and fill the caches.
@@ -241,10 +243,15 @@ void browser_floor(benchmark::State& state)
     }
 }
 
-// The program's pause, shortened.
+// The program's own sleep, to the deadline the step set for its second,
+// less what is cut off that second.
 class ShortPause final : public Sleeper {
 public:
-    void sleep(std::chrono::milliseconds) override { std::this_thread::sleep_for(pause); }
+    void sleep(std::chrono::milliseconds duration) override { sleep_until(Clock::now() + duration); }
+    void sleep_until(Clock::time_point deadline) override { m_sleeper.sleep_until(deadline - (walk_pause - pause)); }
+
+private:
+    ThreadSleeper m_sleeper;
 };
 
 // Its own seeded draws, so that runs walk the same way.
