@@ -85,6 +85,11 @@ public:
         place(List1.widget(), "List1", {384, 160, 249, 106});
         place(List2.widget(), "List2", {64, 320, 201, 106});
         List2.widget().set_visible(false);
+        // As in the window, where every step's writes show through the lag.
+        Text2.show_with(lag);
+        List1.show_with(lag);
+        List2.show_with(lag);
+        Label1.show_with(lag);
         auto provider = Gtk::CssProvider::create();
         provider->load_from_data(std::string(style));
         Gtk::StyleContext::add_provider_for_display(m_window.get_display(), provider,
@@ -115,6 +120,7 @@ public:
     void complete_page() { form.WebBrowser1_DocumentComplete(WebBrowser1.current); }
     void wait_for_frame() { testing::wait_for_frame(Text1.widget()); }
 
+    DisplayLag lag{[] { return true; }};
     SourceTextBox Text1{"Please choose URL and click on Play!\r\n"};
     EntryTextBox Text2{"http://start.test"};
     EntryTextBox Text3{"Text3"};

@@ -83,6 +83,8 @@ Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random)
              {m_browser, m_held_inet1, pcre2_matcher_factory(), random, m_held_sleeper}),
       m_completions(
           [this](std::string_view URL) {
+              // The step before shows all it wrote before this one writes.
+              m_display_lag.show_waiting();
               m_acts.hold_during([&] { at_boundary([&] { m_form.WebBrowser1_DocumentComplete(URL); }); });
           },
           [this] { return m_browser.current_page(); })
@@ -93,6 +95,7 @@ Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random)
     set_hide_on_close(true);
     lay_out();
     describe_controls();
+    show_writes_with_lag();
     m_text2.widget().set_tooltip_text("Play!");
     m_browser.on_document_complete([this](const Completion& completion) { m_completions.arrive(completion); });
     wire_users_acts();
@@ -176,6 +179,14 @@ void Form1Window::describe_controls()
     m_text1.accessible().update_property(Gtk::Accessible::Property::MULTI_LINE, accessible_value(true));
     m_label1.accessible().property_accessible_role() = Gtk::Accessible::Role::STATUS;
     m_frame1.property_accessible_role() = Gtk::Accessible::Role::GROUP;
+}
+
+void Form1Window::show_writes_with_lag()
+{
+    m_text2.show_with(m_display_lag);
+    m_list1.show_with(m_display_lag);
+    m_list2.show_with(m_display_lag);
+    m_label1.show_with(m_display_lag);
 }
 
 // The user's acts that run a handler or move the browser wait while a step

@@ -35,10 +35,13 @@ private:
     void set_tab_orders(const std::vector<Placement>& rows);
     FocusEntry focus_entry(const Gtk::Widget& control);
     void describe_controls();
+    void show_writes_with_lag();
     void wire_users_acts();
     void on_play_clicked();
     bool on_key(const Glib::RefPtr<const Gdk::Event>& event);
 
+    // Before the controls that show through it, which go first.
+    DisplayLag m_display_lag{[this] { return m_acts.holding(); }};
     // The controls come before the areas that hold them, so that the areas,
     // going first, let them go.
     SourceTextBox m_text1{initial::prompt};

@@ -4,7 +4,6 @@
 #include "app/window/readable_text.h"
 #include "walk/utf8.h"
 
-#include <chrono>
 #include <utility>
 
 namespace wendaro {
@@ -70,8 +69,16 @@ void EntryTextBox::replace_text(std::string_view text)
     if (m_users_text && (m_editing ? m_editing() : holds_focus(m_entry))) return;
     m_users_text = false;
     m_text = make_valid_utf8(text);
+    // A text the user starts to edit before it shows stays theirs.
+    m_shows.show([this, shown = Glib::ustring(std::string(readable_part(m_text)))] {
+        if (!m_users_text) show(shown);
+    });
+}
+
+void EntryTextBox::show(const Glib::ustring& text)
+{
     m_writing = true;
-    m_entry.set_text(std::string(readable_part(m_text)));
+    m_entry.set_text(text);
     m_writing = false;
 }
 
@@ -93,7 +100,7 @@ LabelControl::LabelControl(std::string_view initial)
 
 void LabelControl::set_caption(std::string_view caption)
 {
-    m_label.set_text(valid_utf8(caption));
+    m_shows.show([this, text = valid_utf8(caption)] { m_label.set_text(text); });
 }
 
 void LabelControl::show()
@@ -102,10 +109,6 @@ void LabelControl::show()
 }
 
 namespace {
-
-// How long a pick waits to be shown: past the browser's usual start of its
-// load, under half a frame.
-constexpr std::chrono::milliseconds pick_shown_after{8};
 
 // The style class of the list views whose rows change at once.
 constexpr std::string_view rows_at_once = "wendaro-rows-at-once";
@@ -181,7 +184,6 @@ ListViewBox::ListViewBox()
 ListViewBox::~ListViewBox()
 {
     m_flush.disconnect();
-    m_show_selected.disconnect();
 }
 
 ListIndex ListViewBox::selected_index() const
@@ -192,7 +194,7 @@ ListIndex ListViewBox::selected_index() const
 void ListViewBox::clear()
 {
     m_flush.disconnect();
-    m_show_selected.disconnect();
+    m_shows.forget();
     m_selected = -1;
     m_waiting.clear();
     m_changing = true;
@@ -211,7 +213,7 @@ void ListViewBox::show()
 bool ListViewBox::focus_row(Gtk::DirectionType direction)
 {
     flush();
-    if (m_show_selected.connected()) show_selected();
+    m_shows.show_waiting();
     const guint selected = m_selection->get_selected();
     for (Gtk::ListItem* const row : m_rows)
         if (selected != GTK_INVALID_LIST_POSITION && row->get_position() == selected && row->get_child())
@@ -241,32 +243,22 @@ void ListViewBox::append_entry(std::string_view text)
             Glib::signal_idle().connect(sigc::mem_fun(*this, &ListViewBox::on_flush_idle), Glib::PRIORITY_HIGH_IDLE);
 }
 
-// The list holds its selection at once; GTK's view of it follows within
-// half a frame. The walk's pick sends the browser on, and scrolling to the
-// pick lays the whole window out (under X11 asking the X server for the
-// screen's geometry): done at once, it would hold up WebKit's answers on
-// this thread until the load had left.
+// The list holds its selection at once; GTK's view of it may lag. The
+// walk's pick sends the browser on, and scrolling to the pick lays the whole
+// window out (under X11 asking the X server for the screen's geometry).
 void ListViewBox::select_entry(std::size_t index)
 {
     flush();
     m_selected = static_cast<ListIndex>(index);
-    if (!m_show_selected.connected())
-        m_show_selected = Glib::signal_timeout().connect(
-            [this] {
-                show_selected();
-                return false;
-            },
-            static_cast<unsigned>(pick_shown_after.count()), Glib::PRIORITY_HIGH_IDLE);
+    m_shows.show([this, position = static_cast<guint>(index)] { show_selected(position); });
 }
 
 // GTK reports a new selection as the range between the rows unselected and
 // selected, and updates every row it has built in that range: two changes
 // of a row each cost a fraction of one across the list. The view scrolls to
 // the row, building the rows around it.
-void ListViewBox::show_selected()
+void ListViewBox::show_selected(guint position)
 {
-    m_show_selected.disconnect();
-    const auto position = static_cast<guint>(m_selected);
     m_changing = true;
     m_selection->set_selected(GTK_INVALID_LIST_POSITION);
     m_selection->set_selected(position);

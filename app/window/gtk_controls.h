@@ -4,6 +4,7 @@
 
 #include "app/form1/user_acts.h"
 #include "app/source_view/source_view.h"
+#include "app/window/display_lag.h"
 #include "app/window/entry_model.h"
 #include "walk/controls.h"
 
@@ -59,11 +60,14 @@ public:
     void keep_users_text_while(std::function<bool()> editing) { m_editing = std::move(editing); }
     // The user's text has been taken: the program's writes go in again.
     void release_users_text() { m_users_text = false; }
+    // The program's writes show through lag; without one, at once.
+    void show_with(DisplayLag& lag) { m_shows.lag_with(lag); }
 
 protected:
     void replace_text(std::string_view text) override;
 
 private:
+    void show(const Glib::ustring& text);
     void on_changed();
 
     Gtk::Entry m_entry;
@@ -71,6 +75,7 @@ private:
     bool m_writing = false;
     bool m_users_text = false;
     std::function<bool()> m_editing;
+    LaggedShows m_shows;
 };
 
 // Text3: never shown, so no widget: it holds a text of any length itself.
@@ -93,11 +98,14 @@ public:
     Gtk::Accessible& accessible() { return m_label; }
     void set_caption(std::string_view caption) override;
     void show() override;
+    // Each caption shows through lag, in turn; without one, at once.
+    void show_with(DisplayLag& lag) { m_shows.lag_with(lag); }
 
 private:
     // Its size is its place on the form, not its text: a new caption is
     // drawn without laying the window out again.
     Gtk::Inscription m_label;
+    LaggedShows m_shows;
 };
 
 // A font's line height, found once for as long as the font stays.
@@ -133,6 +141,8 @@ public:
     bool focus_row(Gtk::DirectionType direction);
     // The user's choices wait with the user's other acts; without, they run at once.
     void act_through(UserActs& acts) { m_acts = &acts; }
+    // The program's selections show through lag; without one, at once.
+    void show_with(DisplayLag& lag) { m_shows.lag_with(lag); }
 
 protected:
     std::size_t entry_count() const override;
@@ -143,7 +153,7 @@ protected:
 private:
     void flush();
     bool on_flush_idle();
-    void show_selected();
+    void show_selected(guint position);
     void splice_waiting();
     void on_first_map();
     void on_setup_row(const Glib::RefPtr<Gtk::ListItem>& item);
@@ -161,6 +171,7 @@ private:
     Glib::RefPtr<Gtk::GestureClick> m_press = Gtk::GestureClick::create();
     Glib::RefPtr<Gtk::EventControllerKey> m_keys = Gtk::EventControllerKey::create();
     UserActs* m_acts = nullptr;
+    LaggedShows m_shows;
     // The rows that have content now; the view, going first, tears them down.
     std::set<Gtk::ListItem*> m_rows;
     Gtk::ListView m_view;
@@ -168,7 +179,6 @@ private:
     sigc::connection m_first_map;
     std::vector<std::string> m_waiting;
     sigc::connection m_flush;
-    sigc::connection m_show_selected;
     ListIndex m_selected = -1;
     // Set while the program changes the entries or the selection itself, so
     // that only the user's selections raise the click from GTK's signal.

@@ -18,6 +18,7 @@ class EntryTextBoxTest : public ::testing::Test {
 protected:
     EntryTextBoxTest()
     {
+        box.show_with(lag);
         box.connect([this] { ++changes; });
         window.set_child(box.widget());
         window.present();
@@ -27,6 +28,8 @@ protected:
     ~EntryTextBoxTest() override { window.unset_child(); }
 
     Gtk::Window window;
+    bool lagging = false;
+    DisplayLag lag{[this] { return lagging; }};
     EntryTextBox box{"http://start.test"};
     int changes = 0;
 };
@@ -61,6 +64,21 @@ TEST_F(EntryTextBoxTest, GivesBackTheWholeTextWrittenUntilTheUserEditsIt)
     ASSERT_TRUE(iterate_until([&] { return std::string(box.widget().get_text()) != before; }));
     EXPECT_EQ(box.text(), before.substr(0, before.size() - std::string_view("\u00e9").size()));
     EXPECT_EQ(changes, 0);
+}
+
+// A write that waits to show does not go over what the user types
+// meanwhile into what the box still shows.
+TEST_F(EntryTextBoxTest, WhatTheUserTypesBeforeAWriteShowsStaysTheirs)
+{
+    lagging = true;
+    box.set_text("http://program.test/");
+    EXPECT_EQ(box.text(), "http://program.test/");
+    EXPECT_EQ(box.widget().get_text(), "http://start.test");
+    // GTK's change, as the user's typing makes it.
+    box.widget().set_text("http://start.test/typed");
+    iterate_until([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(box.widget().get_text(), "http://start.test/typed");
+    EXPECT_EQ(box.text(), "http://start.test/typed");
 }
 
 } // namespace

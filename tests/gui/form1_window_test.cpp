@@ -176,16 +176,21 @@ TEST_F(Form1WindowTest, WalksOnlyTheLinksTheExtractionTakesAndBacktracksFromALin
         std::size_t candidates;
     };
     std::vector<Step> steps;
+    // Each step's end as the window shows it, also of a step that the next
+    // page's, loaded at once, follows before the loop is back here.
+    sigc::connection step_ends =
+        widget_named<Gtk::Inscription>(*window, "Label1").property_text().signal_changed().connect([&] {
+            if (caption() == status::redirecting && steps.size() < chain.size() - 1)
+                steps.push_back({entry_text("Text2"), caption(), source(), list_entries(control("List1")).size()});
+        });
     bool screenshot_taken = false;
     play_from("/p0");
     iterate_until([&] {
-        const std::string destination = entry_text("Text2");
-        if (caption() == status::redirecting && (steps.empty() || steps.back().Text2 != destination))
-            steps.push_back({destination, caption(), source(), list_entries(control("List1")).size()});
         if (steps.size() == 4 && !std::exchange(screenshot_taken, true))
             save_png(client_area(), std::filesystem::path(WENDARO_TEST_OUTPUT) / "form1-walk.png");
         return steps.size() == chain.size() - 1;
     });
+    step_ends.disconnect();
     ASSERT_EQ(steps.size(), chain.size() - 1);
     for (std::size_t k = 0; k < steps.size(); ++k) {
         SCOPED_TRACE(chain[k]);
@@ -250,8 +255,9 @@ TEST_F(Form1WindowTest, ADeadLinkCompletesAndTheWalkGoesOnWithTheLinksOfThePageB
     const std::string dead = refusing.address("/gone");
     site.page("/before", "<p>page /before</p><a href=\"" + dead + "\">gone</a>");
     play_from("/before");
-    EXPECT_TRUE(iterate_until([&] { return sleeper.pauses_begun >= 3 && !sleeper.pausing; }));
-    EXPECT_EQ(caption(), status::redirecting);
+    // The window shows the step's last writes a moment after its pause.
+    EXPECT_TRUE(iterate_until(
+        [&] { return sleeper.pauses_begun >= 3 && !sleeper.pausing && caption() == status::redirecting; }));
     EXPECT_EQ(entry_text("Text2"), dead);
     EXPECT_EQ(location(), dead);
     EXPECT_EQ(site.fetches_of("/before"), 1);
