@@ -1,9 +1,10 @@
 // How soon the user's act, made while a step holds, moves the browser once
 // the step has ended: the real window, the real WebKit and transfer, the
 // one-second pause slept for real, and Play pressed through the X server
-// during each pause with a new address typed. From the step's last status
-// text to WebKit's question whether the navigation may go ahead, and to the
-// request's arrival at the server.
+// during each pause with a new address typed. From the end of the step's
+// pause, which only the step's pick follows, to WebKit's question whether
+// the navigation may go ahead, and to the request's arrival at the server.
+// (The window shows the step's last status text a moment after the step.)
 #include "app/window/form1_window.h"
 #include "app/window/wendaro_application.h"
 #include "platform/system/clock_random.h"
@@ -69,6 +70,29 @@ private:
     std::map<std::string, Clock::time_point> m_arrivals;
 };
 
+// The program's own sleep, noting when each pause ended.
+class TimedSleeper final : public Sleeper {
+public:
+    void sleep(std::chrono::milliseconds duration) override { sleep_until(Clock::now() + duration); }
+    void sleep_until(Clock::time_point deadline) override
+    {
+        m_sleeper.sleep_until(deadline);
+        const std::lock_guard lock(m_mutex);
+        m_ends.push_back(Clock::now());
+    }
+
+    std::vector<Clock::time_point> ends() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_ends;
+    }
+
+private:
+    ThreadSleeper m_sleeper;
+    mutable std::mutex m_mutex;
+    std::vector<Clock::time_point> m_ends;
+};
+
 double milliseconds(Clock::duration duration)
 {
     return std::chrono::duration<double, std::milli>(duration).count();
@@ -97,10 +121,10 @@ public:
     bool walk(std::vector<double>& to_navigation, std::vector<double>& to_request)
     {
         for (int page = 1; page <= acts; ++page) {
-            if (!testing::iterate_until([&] { return m_step_ends.size() >= static_cast<std::size_t>(page); }, 10s))
-                return false;
             if (!testing::iterate_until([&] { return m_site.browser_arrival(page).has_value(); }, 10s)) return false;
-            const Clock::time_point end = m_step_ends.at(static_cast<std::size_t>(page - 1));
+            const std::vector<Clock::time_point> pause_ends = m_sleeper.ends();
+            if (pause_ends.size() < static_cast<std::size_t>(page)) return false;
+            const Clock::time_point end = pause_ends.at(static_cast<std::size_t>(page - 1));
             const auto asked = m_navigations.find(m_site.address(page));
             if (asked == m_navigations.end()) return false;
             to_navigation.push_back(milliseconds(asked->second - end));
@@ -116,17 +140,14 @@ private:
         testing::click(testing::widget_named<Gtk::Widget>(m_window, "Play"));
     }
 
-    // Each step starts with the first caption and ends with the last.
+    // Each step starts with its first caption.
     void on_caption()
     {
-        const std::string caption = m_label.get_text();
-        if (caption == status::extracting) {
-            const int next = m_played + 1;
-            m_played = next;
-            Glib::signal_timeout().connect_once([this, next] { play(next); },
-                                                static_cast<unsigned>(into_the_pause.count()));
-        }
-        if (caption == status::redirecting) m_step_ends.push_back(Clock::now());
+        if (m_label.get_text().raw() != status::extracting) return;
+        const int next = m_played + 1;
+        m_played = next;
+        Glib::signal_timeout().connect_once([this, next] { play(next); },
+                                            static_cast<unsigned>(into_the_pause.count()));
     }
 
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -141,12 +162,11 @@ private:
     }
 
     TimedSite m_site;
-    ThreadSleeper m_sleeper;
+    TimedSleeper m_sleeper;
     ClockRandom m_random;
     Form1Window m_window{m_sleeper, m_random};
     Gtk::Inscription& m_label = testing::widget_named<Gtk::Inscription>(m_window, "Label1");
     int m_played = 0;
-    std::vector<Clock::time_point> m_step_ends;
     std::map<std::string, Clock::time_point> m_navigations;
 };
 
