@@ -72,8 +72,8 @@ TEST(HeldSleeper, SleepsOnAWorkerUntilTheDurationAfterTheCall)
     EXPECT_NE(sleeper.slept_on, std::this_thread::get_id());
 }
 
-// A sleeper that knows only durations sleeps whole milliseconds, never past
-// what is left, nor less than nothing.
+// A sleeper that knows only durations sleeps what is left in whole
+// milliseconds, rounded up, and nothing for a deadline gone by.
 TEST(Sleeper, SleepsUntilADeadlineForTheWholeMillisecondsLeft)
 {
     struct DurationSleeper final : Sleeper {
