@@ -59,7 +59,8 @@ public:
 
 private:
     Gtk::Window m_window;
-    ListViewBox m_list;
+    TextPool m_texts;
+    ListViewBox m_list{m_texts};
 };
 
 ListWindow& list_window()

@@ -124,8 +124,9 @@ public:
     SourceTextBox Text1{"Please choose URL and click on Play!\r\n"};
     EntryTextBox Text2{"http://start.test"};
     EntryTextBox Text3{"Text3"};
-    ListViewBox List1;
-    ListViewBox List2;
+    TextPool addresses;
+    ListViewBox List1{addresses};
+    ListViewBox List2{addresses};
     LabelControl Label1{"Label1"};
     testing::FakeBrowser WebBrowser1;
     PreparedTransfer Inet1;

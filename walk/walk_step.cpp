@@ -120,7 +120,7 @@ void WalkStep::refill_from_history(StepValues& step)
         },
         true);
     while (copying) {
-        skip_on_failure([&] { m_controls.List1.append(m_controls.List2.entry_at(to_list_index(step.RefillIndex))); });
+        skip_on_failure([&] { m_controls.List1.append(*m_controls.List2.entry_at(to_list_index(step.RefillIndex))); });
         copying = test_or(
             [&] {
                 step.RefillIndex += 1;

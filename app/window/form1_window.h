@@ -47,8 +47,10 @@ private:
     SourceTextBox m_text1{initial::prompt};
     EntryTextBox m_text2{initial::start_address};
     HiddenTextBox m_text3{initial::address_to_load};
-    ListViewBox m_list1;
-    ListViewBox m_list2;
+    // The lists' texts, each once: a page's links go into both.
+    TextPool m_addresses;
+    ListViewBox m_list1{m_addresses};
+    ListViewBox m_list2{m_addresses};
     LabelControl m_label1{initial::status};
     Gtk::Button m_play{"Play"};
     WebKitBrowser m_browser;

@@ -66,11 +66,17 @@ EntryTextBox::EntryTextBox(std::string_view initial)
 
 void EntryTextBox::replace_text(std::string_view text)
 {
+    share_text(share(std::string(text)));
+}
+
+// The entry takes valid UTF-8 only; a text that is kept as it came.
+void EntryTextBox::share_text(SharedText text)
+{
     if (m_users_text && (m_editing ? m_editing() : holds_focus(m_entry))) return;
     m_users_text = false;
-    m_text = make_valid_utf8(text);
+    m_text = is_clean_utf8(*text) ? std::move(text) : share(make_valid_utf8(*text));
     // A text the user starts to edit before it shows stays theirs.
-    m_shows.show([this, shown = Glib::ustring(std::string(readable_part(m_text)))] {
+    m_shows.show([this, shown = Glib::ustring(std::string(readable_part(*m_text)))] {
         if (!m_users_text) show(shown);
     });
 }
@@ -86,7 +92,7 @@ void EntryTextBox::show(const Glib::ustring& text)
 void EntryTextBox::on_changed()
 {
     if (m_writing) return;
-    m_text = m_entry.get_text();
+    m_text = share(m_entry.get_text());
     m_users_text = true;
 }
 
@@ -159,8 +165,8 @@ private:
 
 } // namespace
 
-ListViewBox::ListViewBox()
-    : m_selection(Glib::wrap(gtk_single_selection_new(G_LIST_MODEL(g_object_ref(m_entries.list())))))
+ListViewBox::ListViewBox(TextPool& texts)
+    : m_texts(texts), m_selection(Glib::wrap(gtk_single_selection_new(G_LIST_MODEL(g_object_ref(m_entries.list())))))
 {
     m_view.add_css_class(std::string(rows_at_once));
     m_selection->set_autoselect(false);
@@ -228,15 +234,15 @@ std::size_t ListViewBox::entry_count() const
 
 // From the program's own entries: a read in the middle of a step leaves
 // GTK's work on the rows for later.
-std::string ListViewBox::entry_text(std::size_t index) const
+SharedText ListViewBox::entry_text(std::size_t index) const
 {
     return index < m_entries.size() ? m_entries.at(index) : m_waiting.at(index - m_entries.size());
 }
 
 void ListViewBox::append_entry(std::string_view text)
 {
-    // The widgets take valid UTF-8 only; most addresses are, and are copied once.
-    m_waiting.push_back(is_clean_utf8(text) ? std::string(text) : make_valid_utf8(text));
+    // The widgets take valid UTF-8 only; most addresses are, and are kept as they came.
+    m_waiting.push_back(is_clean_utf8(text) ? m_texts.share(text) : m_texts.share(make_valid_utf8(text)));
     // Before the frame clock's own idle, so that the next frame shows it.
     if (!m_flush.connected())
         m_flush =
@@ -363,7 +369,7 @@ void ListViewBox::user_chose(guint position)
     const auto index = static_cast<ListIndex>(position);
     Act choice = [this, index, entry = m_entries.at(position)] {
         at_boundary([&] {
-            if (entry_at(index) == entry) select(index);
+            if (*entry_at(index) == *entry) select(index);
         });
     };
     if (m_acts)

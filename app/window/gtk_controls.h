@@ -7,6 +7,7 @@
 #include "app/window/display_lag.h"
 #include "app/window/entry_model.h"
 #include "walk/controls.h"
+#include "walk/text_pool.h"
 
 #include <gtkmm.h>
 
@@ -54,7 +55,8 @@ public:
     explicit EntryTextBox(std::string_view initial);
     Gtk::Entry& widget() { return m_entry; }
     Gtk::Accessible& accessible() { return m_entry; }
-    std::string text() const override { return m_text; }
+    std::string text() const override { return *m_text; }
+    SharedText shared_text() const override { return m_text; }
     // Whether the user is still at their text: by default while the focus
     // is in the box.
     void keep_users_text_while(std::function<bool()> editing) { m_editing = std::move(editing); }
@@ -65,13 +67,14 @@ public:
 
 protected:
     void replace_text(std::string_view text) override;
+    void share_text(SharedText text) override;
 
 private:
     void show(const Glib::ustring& text);
     void on_changed();
 
     Gtk::Entry m_entry;
-    std::string m_text;
+    SharedText m_text;
     bool m_writing = false;
     bool m_users_text = false;
     std::function<bool()> m_editing;
@@ -81,14 +84,16 @@ private:
 // Text3: never shown, so no widget: it holds a text of any length itself.
 class HiddenTextBox final : public TextBox {
 public:
-    explicit HiddenTextBox(std::string_view initial) : m_text(initial) {}
-    std::string text() const override { return m_text; }
+    explicit HiddenTextBox(std::string_view initial) : m_text(share(std::string(initial))) {}
+    std::string text() const override { return *m_text; }
+    SharedText shared_text() const override { return m_text; }
 
 protected:
-    void replace_text(std::string_view text) override { m_text = text; }
+    void replace_text(std::string_view text) override { m_text = share(std::string(text)); }
+    void share_text(SharedText text) override { m_text = std::move(text); }
 
 private:
-    std::string m_text;
+    SharedText m_text;
 };
 
 class LabelControl final : public Label {
@@ -130,7 +135,8 @@ private:
 // and lay their text out only when drawn.
 class ListViewBox final : public ListBox {
 public:
-    ListViewBox();
+    // Entries that repeat a text share the pool's.
+    explicit ListViewBox(TextPool& texts);
     ~ListViewBox() override;
     Gtk::Widget& widget() { return m_scroller; }
     Gtk::Accessible& accessible() { return m_view; }
@@ -146,7 +152,7 @@ public:
 
 protected:
     std::size_t entry_count() const override;
-    std::string entry_text(std::size_t index) const override;
+    SharedText entry_text(std::size_t index) const override;
     void append_entry(std::string_view text) override;
     void select_entry(std::size_t index) override;
 
@@ -164,6 +170,7 @@ private:
     void on_selection_changed(guint position, guint n_items);
     void user_chose(guint position);
 
+    TextPool& m_texts;
     LineHeight m_row_height;
     EntryModel m_entries;
     Glib::RefPtr<Gtk::SingleSelection> m_selection;
@@ -177,7 +184,7 @@ private:
     Gtk::ListView m_view;
     Gtk::ScrolledWindow m_scroller;
     sigc::connection m_first_map;
-    std::vector<std::string> m_waiting;
+    std::vector<SharedText> m_waiting;
     sigc::connection m_flush;
     ListIndex m_selected = -1;
     // Set while the program changes the entries or the selection itself, so
