@@ -8,6 +8,7 @@
 #include "app/window/wendaro_application.h"
 #include "platform/system/thread_sleeper.h"
 #include "platform/webkit/process_tree.h"
+#include "tests/display/program_home.h"
 #include "tests/display/widgets.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/raw_socket_server.h"
@@ -291,12 +292,8 @@ BENCHMARK(long_links_browser_floor)->Iterations(1)->UseRealTime()->Unit(benchmar
 // at its end.
 int main(int argc, char** argv)
 {
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("wendaro-bench-home-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        unsetenv(variable);
+    const wendaro::testing::ProgramHome home(std::filesystem::temp_directory_path() /
+                                             ("wendaro-bench-home-" + std::to_string(getpid())));
     wendaro::start_toolkit();
     benchmark::Initialize(&argc, argv);
     {
@@ -305,6 +302,5 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
     }
     benchmark::Shutdown();
-    std::filesystem::remove_all(home);
     return 0;
 }

@@ -76,7 +76,8 @@ TEST_F(EntryTextBoxTest, WhatTheUserTypesBeforeAWriteShowsStaysTheirs)
     EXPECT_EQ(box.widget().get_text(), "http://start.test");
     // GTK's change, as the user's typing makes it.
     box.widget().set_text("http://start.test/typed");
-    iterate_until([] { return false; }, std::chrono::milliseconds(100));
+    // As the lag shows what waits, when its time has come.
+    lag.show_waiting();
     EXPECT_EQ(box.widget().get_text(), "http://start.test/typed");
     EXPECT_EQ(box.text(), "http://start.test/typed");
 }

@@ -71,7 +71,7 @@ TEST_F(ListViewBoxTest, SpaceEnterAndArrowKeysChooseARowOnce)
         clicks = 0;
         point_at(list.widget());
         press_key(list.widget(), test.keyval);
-        EXPECT_TRUE(iterate_until([&] { return clicks > 0; }, std::chrono::seconds(2)));
+        EXPECT_TRUE(iterate_until([&] { return clicks > 0; }));
         settle();
         EXPECT_EQ(clicks, 1);
         EXPECT_EQ(list.selected_index(), test.chosen);

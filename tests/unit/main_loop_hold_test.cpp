@@ -80,10 +80,13 @@ TEST(Sleeper, SleepsUntilADeadlineForTheWholeMillisecondsLeft)
         void sleep(std::chrono::milliseconds duration) override { slept.push_back(duration); }
         std::vector<std::chrono::milliseconds> slept;
     } sleeper;
-    sleeper.sleep_until(Sleeper::Clock::now() + 1000ms);
+    const Sleeper::Clock::time_point before = Sleeper::Clock::now();
+    sleeper.sleep_until(before + 1000ms);
+    const Sleeper::Clock::time_point after = Sleeper::Clock::now();
     sleeper.sleep_until(Sleeper::Clock::now() - 5ms);
     ASSERT_EQ(sleeper.slept.size(), 2U);
-    EXPECT_GE(sleeper.slept[0], 999ms);
+    // What was left when it looked, which lies between the two.
+    EXPECT_GE(sleeper.slept[0], std::chrono::floor<std::chrono::milliseconds>(before + 1000ms - after));
     EXPECT_LE(sleeper.slept[0], 1000ms);
     EXPECT_EQ(sleeper.slept[1], 0ms);
 }
