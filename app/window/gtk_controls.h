@@ -2,12 +2,12 @@
 // widget; the window places it.
 #pragma once
 
-#include "app/form1/user_acts.h"
 #include "app/source_view/source_view.h"
 #include "app/window/display_lag.h"
 #include "app/window/entry_model.h"
 #include "walk/controls.h"
 #include "walk/text_pool.h"
+#include "walk/user_acts.h"
 
 #include <gtkmm.h>
 

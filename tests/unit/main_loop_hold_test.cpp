@@ -17,12 +17,10 @@ using namespace std::chrono_literals;
 TEST(MainLoopHold, DispatchesTheMainContextWhileTheWorkRunsAndRefusesAHoldInside)
 {
     MainLoopHold hold;
-    bool dispatched_while_held = false;
     bool nested_refused = false;
     std::promise<void> dispatched;
     run_when([] { return true; },
              [&] {
-                 dispatched_while_held = hold.held();
                  try {
                      hold.run([] {});
                  } catch (const HoldError&) {
@@ -32,16 +30,15 @@ TEST(MainLoopHold, DispatchesTheMainContextWhileTheWorkRunsAndRefusesAHoldInside
              });
     // The work ends once the main context has run the action, or fails to.
     hold.run([&] { dispatched.get_future().wait_for(10s); });
-    EXPECT_TRUE(dispatched_while_held);
-    EXPECT_TRUE(nested_refused);
-    EXPECT_FALSE(hold.held());
+    EXPECT_TRUE(nested_refused) << "the action ran while the hold held, and no hold went inside";
+    EXPECT_NO_THROW(hold.run([] {})) << "the hold has ended";
 }
 
 TEST(MainLoopHold, HandsTheWorksErrorBackToTheStatementThatHeld)
 {
     MainLoopHold hold;
     EXPECT_THROW(hold.run([] { throw std::runtime_error("fetch failed"); }), std::runtime_error);
-    EXPECT_FALSE(hold.held());
+    EXPECT_NO_THROW(hold.run([] {})) << "the hold has ended";
 }
 
 // The deadline the pause was given, and the thread it slept on.
