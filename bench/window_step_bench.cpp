@@ -7,6 +7,7 @@
 // and for the whole step up to the next painted frame.
 #include "app/form1/form1.h"
 #include "app/window/gtk_controls.h"
+#include "app/window/list_view_box.h"
 #include "app/window/placed_area.h"
 #include "bench/texts.h"
 #include "tests/display/widgets.h"

@@ -6,6 +6,7 @@
 #include "app/form1/initial_texts.h"
 #include "app/form1/step_gate.h"
 #include "app/window/gtk_controls.h"
+#include "app/window/list_view_box.h"
 #include "app/window/placed_area.h"
 #include "platform/fetch/curl_transfer.h"
 #include "platform/hold/main_loop_hold.h"

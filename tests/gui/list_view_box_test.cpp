@@ -1,4 +1,4 @@
-#include "app/window/gtk_controls.h"
+#include "app/window/list_view_box.h"
 #include "app/window/readable_text.h"
 #include "tests/display/widgets.h"
 #include "tests/display/x_server.h"
