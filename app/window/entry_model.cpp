@@ -1,6 +1,6 @@
 #include "app/window/entry_model.h"
 
-#include "app/window/readable_text.h"
+#include "platform/text/readable_text.h"
 
 #include <gtk/gtk.h>
 

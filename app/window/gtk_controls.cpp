@@ -1,7 +1,7 @@
 #include "app/window/gtk_controls.h"
 
 #include "app/window/blocked_signal.h"
-#include "app/window/readable_text.h"
+#include "platform/text/readable_text.h"
 #include "walk/utf8.h"
 
 #include <utility>

@@ -1,5 +1,5 @@
 #include "app/window/gtk_controls.h"
-#include "app/window/readable_text.h"
+#include "platform/text/readable_text.h"
 #include "tests/display/widgets.h"
 #include "tests/display/x_server.h"
 #include "tests/support/main_loop.h"
