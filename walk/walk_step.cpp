@@ -107,7 +107,9 @@ bool WalkStep::backtrack(StepValues& step)
 }
 
 // Copies the history entries 1 to the integer part of r * count; the entry
-// at 0 is never copied back.
+// at 0 is never copied back. A failing start of the copy goes on into it,
+// with the index it has; a failing advance ends it, as a failing step of a
+// loop goes on past the loop.
 void WalkStep::refill_from_history(StepValues& step)
 {
     bool copying = test_or(
