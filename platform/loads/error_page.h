@@ -2,29 +2,12 @@
 // program's own words for why, and the address. No toolkit.
 #pragma once
 
+#include "platform/loads/failure_reason.h"
+
 #include <string>
 #include <string_view>
 
 namespace wendaro {
-
-// Why a top-level load failed, in the terms its page gives.
-enum class FailureReason {
-    host_not_found,
-    refused,
-    unreachable,
-    untrusted_certificate,
-    too_many_redirects,
-    connection_lost,
-    no_answer,
-    stopped_by_page,
-    download,
-    no_content,
-    cannot_open,
-    other,
-};
-
-// The reason in plain words, a sentence.
-std::string failure_text(FailureReason reason);
 
 // A whole HTML document that says why the load of address failed. It runs
 // no script and loads nothing (its policy forbids both, and it holds

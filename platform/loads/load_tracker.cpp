@@ -23,38 +23,49 @@ bool names_an_empty_document(std::string_view address)
 
 } // namespace
 
-void LoadTracker::navigated()
+std::string LoadTracker::location(std::string_view view_location) const
 {
-    ++m_destination;
-    m_navigation = Navigation::asked;
+    return m_process_ended ? m_committed_location : std::string(view_location);
 }
 
-void LoadTracker::navigation_decided(std::string_view address)
+LoadTracker::Answer LoadTracker::requested()
 {
-    m_decided = address;
-    if (m_navigation == Navigation::asked) m_navigation = Navigation::decided;
+    ++m_current_page;
+    m_navigation = Navigation::requested;
+    m_replayable = true;
+    return {.deadline = Answer::Deadline::start};
 }
 
-void LoadTracker::started()
+void LoadTracker::allowed(std::string_view address)
 {
-    // An address may be megabytes long: each is held once, as long as needed.
-    m_loading = std::exchange(m_decided, {});
-    m_committed = false;
+    m_allowed = address;
+    if (m_navigation != Navigation::requested) return;
+    m_navigation = Navigation::allowed;
+    m_replayable = false;
+}
+
+LoadTracker::Answer LoadTracker::started()
+{
+    m_loading = std::exchange(m_allowed, {});
     m_redirects = 0;
-    m_stopping = false;
-    // WebKit asks nothing before it loads an error page; the program's own
-    // navigation, once it may go ahead, comes first.
-    m_loading_error_page = std::exchange(m_error_page_due, false) && m_navigation == Navigation::started;
-    // Begun before WebKit asked about the program's navigation: a load of a
-    // page that the program has left.
-    if (m_navigation == Navigation::asked) {
-        m_started = m_destination - 1;
-        return;
+    m_overdue = false;
+    m_response = Response::none;
+    // WebKit allows nothing before it loads the page that says why; the
+    // program's own navigation, once requested, comes first.
+    const bool error_page = m_load == Load::error_page_due && m_navigation == Navigation::none;
+    m_load = error_page ? Load::error_page : Load::provisional;
+    const Answer answer{.deadline = Answer::Deadline::start};
+    // Begun before WebKit allowed the program's navigation: a load of a page
+    // that the program has left.
+    if (m_navigation == Navigation::requested) {
+        m_load_page = m_current_page - 1;
+        return answer;
     }
-    // The error page belongs to the page whose load failed.
-    if (m_loading_error_page) return;
-    m_started = m_navigation == Navigation::decided ? m_destination : ++m_destination;
-    m_navigation = Navigation::started;
+    // The page that says why belongs to the page whose load failed.
+    if (error_page) return answer;
+    m_load_page = m_navigation == Navigation::allowed ? m_current_page : ++m_current_page;
+    m_navigation = Navigation::none;
+    return answer;
 }
 
 // WebKit does not even try some addresses (the ports it blocks, such as 1 or
@@ -62,73 +73,112 @@ void LoadTracker::started()
 // empty document instead. That load committed nothing of its own.
 void LoadTracker::committed(std::string_view location)
 {
-    if (!m_loading_error_page && location == "about:blank" && !names_an_empty_document(m_loading)) {
-        m_failure = Failure{m_loading, false, FailureReason::cannot_open};
+    m_committed_location = location;
+    m_process_ended = false;
+    if (m_load != Load::error_page && location == "about:blank" && !names_an_empty_document(m_loading)) {
+        m_ending = Ending{m_loading, FailureReason::cannot_open, false};
         return;
     }
-    m_committed = true;
-    m_document = m_started;
+    if (m_load == Load::provisional) m_load = Load::committed;
+    m_document_page = m_load_page;
     std::string().swap(m_loading);
 }
 
 void LoadTracker::failed(std::string_view address, FailureReason reason)
 {
     if (reason == FailureReason::other && m_redirects >= redirects_followed) reason = FailureReason::too_many_redirects;
-    m_failure = Failure{std::string(address), false, reason};
+    m_ending = Ending{std::string(address), reason, false};
+}
+
+LoadTracker::Answer LoadTracker::interrupted(std::string_view address)
+{
+    if (m_response == Response::without_content || m_response == Response::download) {
+        failed(address, m_response == Response::without_content ? FailureReason::no_content : FailureReason::download);
+        return {};
+    }
+    return end(Ending{std::string(address), FailureReason::stopped_by_page, true}, address, false);
 }
 
 // By the program, when the load has outlasted its time; else by the page.
-void LoadTracker::cancelled(std::string_view address)
+void LoadTracker::stopped(std::string_view address)
 {
-    m_failure =
-        Failure{std::string(address), true, m_stopping ? FailureReason::no_answer : FailureReason::stopped_by_page};
+    m_ending =
+        Ending{std::string(address), m_overdue ? FailureReason::no_answer : FailureReason::stopped_by_page, true};
+}
+
+LoadTracker::Answer LoadTracker::overdue()
+{
+    m_overdue = true;
+    return {.stop = true};
 }
 
 // A load that ends completes, also when it failed or was stopped
-// (window.stop(), a stream cut short). One cancelled while the view goes on
-// loading, or while the program's navigation waits to go ahead, was
-// replaced, and the load that replaced it completes instead: when the
-// replaced load ends, the view may not yet say that it loads. A load that
-// ended before it committed, whether or not WebKit said why, belongs to the
-// page it was going to. Where it failed, the error page comes first.
-LoadEnd LoadTracker::finished(std::string_view location, bool view_loading)
+// (window.stop(), a stream cut short). An end that comes while nothing is
+// under way is of a load already ended.
+LoadTracker::Answer LoadTracker::finished(std::string_view view_location, bool view_loading)
 {
-    const std::optional<Failure> failure = std::exchange(m_failure, std::nullopt);
-    const bool error_page_ended = std::exchange(m_loading_error_page, false);
-    m_stopping = false;
-    if (failure && failure->cancelled && (view_loading || m_navigation == Navigation::asked)) return {};
-    // Until its error page comes, the document shown is of a page being left.
-    if (shows_error_page(failure, view_loading, error_page_ended)) return FailedLoad{failure->address, failure->reason};
-    if (!m_committed) m_document = m_started;
-    return Completion{ended_address(failure, location), m_document};
+    if (m_load == Load::idle || m_load == Load::error_page_due) return {};
+    return end(std::exchange(m_ending, std::nullopt), view_location, view_loading);
+}
+
+// One replaced while the view goes on loading, or while the program's
+// navigation waits to go ahead, completes nothing: the load that replaced it
+// completes instead. One that ended before it committed, whether or not
+// WebKit said why, belongs to the page it was going to. Where it failed, the
+// page that says why comes first.
+LoadTracker::Answer LoadTracker::end(const std::optional<Ending>& ending, std::string_view view_location,
+                                     bool view_loading)
+{
+    const Load load = std::exchange(m_load, Load::idle);
+    m_overdue = false;
+    Answer answer{.deadline = Answer::Deadline::end};
+    if (ending && ending->stopped && (view_loading || m_navigation == Navigation::requested)) return answer;
+    if (shows_error_page(ending, load, view_loading)) {
+        m_load = Load::error_page_due;
+        answer.error_page = FailedLoad{ending->address, ending->reason};
+        return answer;
+    }
+    if (load != Load::committed) m_document_page = m_load_page;
+    answer.completion = Completion{ended_address(ending, load, view_location), m_document_page};
+    return answer;
 }
 
 // Only for the page the browser is on, with no other load on its way, which
-// the error page would replace; and an error page that fails shows no other.
-// A document that came, though cut short, stays as it came.
-bool LoadTracker::shows_error_page(const std::optional<Failure>& failure, bool view_loading,
-                                   bool error_page_ended) const
+// the page that says why would replace; and one that fails itself shows no
+// other. A document that came, though cut short, stays as it came.
+bool LoadTracker::shows_error_page(const std::optional<Ending>& ending, Load load, bool view_loading) const
 {
-    return failure && !m_committed && !error_page_ended && !view_loading && m_navigation == Navigation::started &&
-           m_started == m_destination;
+    return ending && load == Load::provisional && !view_loading && m_navigation == Navigation::none &&
+           m_load_page == m_current_page;
 }
 
 // The failed load's own address; else, for one that committed nothing,
 // where it was going; else the page the browser shows.
-std::string LoadTracker::ended_address(const std::optional<Failure>& failure, std::string_view location) const
+std::string LoadTracker::ended_address(const std::optional<Ending>& ending, Load load,
+                                       std::string_view view_location) const
 {
-    if (failure) return failure->address;
-    return std::string(!m_committed && !m_loading.empty() ? m_loading : location);
+    if (ending) return ending->address;
+    return std::string(load == Load::provisional && !m_loading.empty() ? m_loading : view_location);
 }
 
-// WebKit reports nothing more of a load whose process has ended, not even
-// the end of one it had reported failed.
-Completion LoadTracker::process_ended(std::string_view address)
+LoadTracker::Answer LoadTracker::process_ended(std::string_view view_location, bool view_loading)
 {
-    m_failure.reset();
-    m_error_page_due = false;
-    m_loading_error_page = false;
-    return {std::string(address), m_destination};
+    const std::string address = location(view_location);
+    m_process_ended = true;
+    Answer answer{.deadline = Answer::Deadline::end};
+    if (!view_loading) return answer;
+    // A load of the program's that a hung process never took up is not the
+    // page's: a page that hangs after its load would swallow the next
+    // destination and what the user asked for meanwhile. It goes to a fresh
+    // process, once.
+    if (m_navigation == Navigation::requested && std::exchange(m_replayable, false)) {
+        answer.replay = true;
+        return answer;
+    }
+    m_ending.reset();
+    m_load = Load::idle;
+    answer.completion = Completion{address, m_current_page};
+    return answer;
 }
 
 } // namespace wendaro

@@ -23,11 +23,9 @@ FailureReason connection_failure(int code)
     }
 }
 
-FailureReason policy_failure(int code, bool turned_down_without_content)
+FailureReason policy_failure(int code)
 {
     switch (code) {
-    case WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE:
-        return turned_down_without_content ? FailureReason::no_content : FailureReason::download;
     case WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE:
         return FailureReason::download;
     case WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI:
@@ -47,12 +45,12 @@ bool is_web_address(std::string_view address)
 
 } // namespace
 
-FailureReason failure_reason(const GError* error, std::string_view address, bool turned_down_without_content)
+FailureReason failure_reason(const GError* error, std::string_view address)
 {
     if (error->domain == G_RESOLVER_ERROR) return FailureReason::host_not_found;
     if (error->domain == G_TLS_ERROR) return FailureReason::untrusted_certificate;
     if (error->domain == G_IO_ERROR) return connection_failure(error->code);
-    if (error->domain == WEBKIT_POLICY_ERROR) return policy_failure(error->code, turned_down_without_content);
+    if (error->domain == WEBKIT_POLICY_ERROR) return policy_failure(error->code);
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL))
         return FailureReason::cannot_open;
     return is_web_address(address) ? FailureReason::other : FailureReason::cannot_open;

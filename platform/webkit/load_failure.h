@@ -2,7 +2,7 @@
 // page.
 #pragma once
 
-#include "platform/loads/error_page.h"
+#include "platform/loads/failure_reason.h"
 
 #include <glib.h>
 
@@ -10,8 +10,8 @@
 
 namespace wendaro {
 
-// error: what WebKit reported of the load of address. A response that the
-// browser turned down is a download, unless it came without content.
-FailureReason failure_reason(const GError* error, std::string_view address, bool turned_down_without_content);
+// error: what WebKit reported of the load of address; neither a stop nor a
+// load broken off, which the browser tells apart itself.
+FailureReason failure_reason(const GError* error, std::string_view address);
 
 } // namespace wendaro

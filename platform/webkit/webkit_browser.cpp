@@ -1,5 +1,6 @@
 #include "platform/webkit/webkit_browser.h"
 
+#include "platform/loads/error_page.h"
 #include "platform/webkit/load_failure.h"
 
 #include <libsoup/soup.h>
@@ -67,8 +68,7 @@ struct WebKitSignals {
         // First: a navigation taken from WebKit is not one that goes ahead.
         g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(user_navigation), &browser);
         g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(navigation_decided), &browser);
-        g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(response_decided), &browser);
-        g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+        g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(decide_policy), &browser);
         g_signal_connect(browser.m_view, "create", G_CALLBACK(create), nullptr);
         g_signal_connect(browser.m_view, "permission-request", G_CALLBACK(permission_request), nullptr);
         g_signal_connect(browser.m_view, "script-dialog", G_CALLBACK(script_dialog), nullptr);
@@ -115,27 +115,22 @@ struct WebKitSignals {
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
         WebKitNavigationAction* const action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        browser->m_loads.navigation_decided(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+        browser->m_loads.allowed(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
         return FALSE;
     }
 
-    // Whether a response that decide_policy turns down is an answer without
-    // content, which no one would download.
-    static gboolean response_decided(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                     WebKitBrowser* browser)
-    {
-        if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-        const unsigned status = webkit_uri_response_get_status_code(
-            webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision)));
-        browser->m_response_without_content = status == SOUP_STATUS_NO_CONTENT || status == SOUP_STATUS_RESET_CONTENT;
-        return FALSE;
-    }
-
+    // A response the view does not show is turned down: it would be a
+    // download.
     static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                  gpointer)
+                                  WebKitBrowser* browser)
     {
         if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-        if (is_shown_in_place(WEBKIT_RESPONSE_POLICY_DECISION(decision))) return FALSE;
+        auto* const response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        const bool shown = is_shown_in_place(response_decision);
+        const unsigned status =
+            webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(response_decision));
+        browser->m_loads.responded(status == SOUP_STATUS_NO_CONTENT || status == SOUP_STATUS_RESET_CONTENT, !shown);
+        if (shown) return FALSE;
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -267,8 +262,7 @@ bool WebKitBrowser::defer_user_navigation(WebKitNavigationAction* action, bool n
 void WebKitBrowser::start_navigation(std::function<void()> load)
 {
     if (!webkit_web_view_is_loading(m_view) && m_watchdog.outgrown()) webkit_web_view_terminate_web_process(m_view);
-    m_loads.navigated();
-    m_deadline.begin();
+    act_on(m_loads.requested());
     load();
     m_latest_load = std::move(load);
 }
@@ -314,7 +308,11 @@ bool WebKitBrowser::page_has_focus() const
 
 std::string WebKitBrowser::location() const
 {
-    if (m_process_ended) return m_committed_address;
+    return m_loads.location(view_location());
+}
+
+std::string WebKitBrowser::view_location() const
+{
     const char* const uri = webkit_web_view_get_uri(m_view);
     return uri ? uri : "";
 }
@@ -328,20 +326,16 @@ void WebKitBrowser::load_changed(WebKitLoadEvent event)
 {
     switch (event) {
     case WEBKIT_LOAD_STARTED:
-        m_deadline.begin();
-        m_loads.started();
+        act_on(m_loads.started());
         break;
     case WEBKIT_LOAD_REDIRECTED:
         m_loads.redirected();
         break;
     case WEBKIT_LOAD_COMMITTED:
-        m_process_ended = false;
-        m_committed_address = location();
-        m_loads.committed(m_committed_address);
+        m_loads.committed(view_location());
         break;
     case WEBKIT_LOAD_FINISHED:
-        m_deadline.end();
-        end_load(m_loads.finished(location(), webkit_web_view_is_loading(m_view)));
+        act_on(m_loads.finished(view_location(), webkit_web_view_is_loading(m_view)));
         break;
     }
 }
@@ -349,55 +343,33 @@ void WebKitBrowser::load_changed(WebKitLoadEvent event)
 void WebKitBrowser::load_failed(std::string_view address, const GError* error)
 {
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
-        m_loads.cancelled(address);
+        m_loads.stopped(address);
+    else if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+        act_on(m_loads.interrupted(address));
     else
-        m_loads.failed(address, failure_reason(error, address, m_response_without_content));
+        m_loads.failed(address, failure_reason(error, address));
 }
 
-void WebKitBrowser::end_load(const LoadEnd& end)
-{
-    if (const auto* failed = std::get_if<FailedLoad>(&end)) show_error_page(*failed);
-    if (const auto* completion = std::get_if<Completion>(&end)) complete(*completion);
-}
-
-// The page that says why takes the failed address as its own, as every
-// browser shows it: the location is then the failed address.
-void WebKitBrowser::show_error_page(const FailedLoad& failed)
-{
-    m_loads.showing_error_page();
-    webkit_web_view_load_alternate_html(m_view, error_page(failed.address, failed.reason).c_str(),
-                                        failed.address.c_str(), nullptr);
-}
-
-// Stopped, it ends as a stopped load does, and completes with what it has.
-void WebKitBrowser::stop_overdue_load()
-{
-    m_loads.stopping_overdue();
-    webkit_web_view_stop_loading(m_view);
-}
-
-// The load under way, if any, failed: it completes once, as any failed
-// load does, and the next navigation starts a fresh process. A load of the
-// program's that a hung process never took up is not the page's: a page
-// that hangs after its load would swallow the next destination and what
-// the user asked for meanwhile. It goes to a fresh process, once.
+// The process's end fails the load under way, which completes once, as any
+// failed load does; the next navigation starts a fresh process.
 void WebKitBrowser::web_process_ended()
 {
-    m_deadline.end();
     m_watchdog.process_ended();
-    const bool loading = webkit_web_view_is_loading(m_view);
-    const std::string URL = location();
-    m_process_ended = true;
-    if (loading && m_loads.navigation_unasked() && m_latest_load) {
-        std::exchange(m_latest_load, {})();
-        return;
-    }
-    if (loading) complete(m_loads.process_ended(URL));
+    act_on(m_loads.process_ended(view_location(), webkit_web_view_is_loading(m_view)));
 }
 
-void WebKitBrowser::complete(const std::optional<Completion>& completion) const
+void WebKitBrowser::act_on(const LoadTracker::Answer& answer)
 {
-    if (completion && m_document_complete) m_document_complete(*completion);
+    if (answer.deadline == LoadTracker::Answer::Deadline::start) m_deadline.begin();
+    if (answer.deadline == LoadTracker::Answer::Deadline::end) m_deadline.end();
+    if (answer.stop) webkit_web_view_stop_loading(m_view);
+    if (answer.replay && m_latest_load) m_latest_load();
+    // The page that says why takes the failed address as its own, as every
+    // browser shows it: the location is then the failed address.
+    if (const std::optional<FailedLoad>& failed = answer.error_page)
+        webkit_web_view_load_alternate_html(m_view, error_page(failed->address, failed->reason).c_str(),
+                                            failed->address.c_str(), nullptr);
+    if (answer.completion && m_document_complete) m_document_complete(*answer.completion);
 }
 
 } // namespace wendaro

@@ -62,15 +62,13 @@ private:
     friend struct WebKitSignals;
     void load_changed(WebKitLoadEvent event);
     void load_failed(std::string_view address, const GError* error);
-    void end_load(const LoadEnd& end);
-    void show_error_page(const FailedLoad& failed);
     // Whether the user's navigation was taken from WebKit, to be made later.
     bool defer_user_navigation(WebKitNavigationAction* action, bool new_window);
     // Starts the program's load, made by load.
     void start_navigation(std::function<void()> load);
-    void stop_overdue_load();
     void web_process_ended();
-    void complete(const std::optional<Completion>& completion) const;
+    void act_on(const LoadTracker::Answer& answer);
+    std::string view_location() const;
     bool page_has_focus() const;
 
     WebKitNetworkSession* m_session;
@@ -81,19 +79,12 @@ private:
     DocumentComplete m_document_complete;
     UserActs* m_acts = nullptr;
     // The program's latest load, made again on a fresh web process when the
-    // process ends before the load has reached it.
+    // tracker says so.
     std::function<void()> m_latest_load;
     LoadTracker m_loads;
-    LoadDeadline m_deadline{request_time_out, [this] { stop_overdue_load(); }};
-    // The page last committed. Once the web process has ended, the view
-    // gives the address of the load it was on, which never came, or none;
-    // the location stays the page last committed until another commits.
-    std::string m_committed_address;
-    bool m_process_ended = false;
-    // Whether the latest response that WebKit asked about came without
-    // content.
-    bool m_response_without_content = false;
-    FrameReporter m_frames{m_view, [this](std::string_view URL) { complete(m_loads.frame_completed(URL)); }};
+    LoadDeadline m_deadline{request_time_out, [this] { act_on(m_loads.overdue()); }};
+    FrameReporter m_frames{m_view,
+                           [this](std::string_view URL) { act_on({.completion = m_loads.frame_completed(URL)}); }};
     // The latest key events sent to the page, newest last, each with the
     // times the focus had left the page when it was sent: the keys it did
     // not handle come back.

@@ -107,6 +107,8 @@ void misbehave(Connection& connection, std::string_view fetched)
         if (connection.send(opening(path))) drip(connection);
     } else if (path == "/stopping") {
         if (connection.send(opening(path) + "<script>setTimeout(() => window.stop(), 100);</script>")) drip(connection);
+    } else if (path == "/stopped-as-parsed") {
+        if (connection.send(opening(path) + "<script>window.stop();</script>")) drip(connection);
     } else if (path == "/loop") {
         respond(connection, "302 Found", "Location: /loop\r\n", "");
     } else if (path == "/download") {
@@ -169,6 +171,12 @@ const Row rows[] = {
      FailureReason::untrusted_certificate},
     {"APageThatStopsItselfDuringItsBody",
      [](const Servers& servers) { return servers.raw.url("/stopping"); },
+     false,
+     {}},
+    // Its script stops the load as the browser parses it. (WebKit parses no
+    // page before its first kilobyte has come or its body has ended.)
+    {"APageThatStopsItselfFromItsOwnScriptWhileItsBodyStreams",
+     [](const Servers& servers) { return servers.raw.url("/stopped-as-parsed"); },
      false,
      {}},
     {"ARedirectLoop", [](const Servers& servers) { return servers.raw.url("/loop"); }, false,

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace wendaro::testing {
@@ -16,36 +15,44 @@ using Entries = std::vector<std::string>;
 // outlasted its time, as the browser adapter passes them on.
 struct Event {
     enum Kind {
-        navigated,
-        decided,
+        requested,
+        allowed,
         started,
         redirected,
+        responded,
         committed,
         failed,
-        cancelled,
-        stopping,
+        interrupted,
+        stopped,
+        overdue,
         finished,
         frame,
         process_ended
     } kind;
-    // decided: where the navigation goes; committed: the document's; failed,
-    // cancelled, process_ended: the load's; finished: the location; frame:
-    // the frame's
+    // allowed: where the navigation goes; committed: the document's; failed,
+    // interrupted, stopped: the load's; finished, process_ended: the view's
+    // location; frame: the frame's
     std::string address = "";
     FailureReason reason = FailureReason::refused;
-    bool view_loading = false;
+    // finished, process_ended: whether the view still loads; responded:
+    // whether the response came without content
+    bool flag = false;
 };
 
-const Event navigate{Event::navigated};
-const Event decide{Event::decided};
+const Event navigate{Event::requested};
+const Event allow{Event::allowed};
 const Event start{Event::started};
 const Event redirect{Event::redirected};
 const Event commit{Event::committed};
-const Event stop_overdue{Event::stopping};
+const Event stop_overdue{Event::overdue};
+// The browser turns a download down; WebKit shows nothing of an answer
+// without content.
+const Event turn_down_download{Event::responded};
+const Event answer_without_content{Event::responded, "", FailureReason::other, true};
 
-Event decide_to(std::string address)
+Event allow_to(std::string address)
 {
-    return {Event::decided, std::move(address)};
+    return {Event::allowed, std::move(address)};
 }
 
 Event commit_of(std::string location)
@@ -58,9 +65,14 @@ Event finish(std::string location, bool view_loading = false)
     return {Event::finished, std::move(location), FailureReason::other, view_loading};
 }
 
-Event cancel(std::string address)
+Event stop(std::string address)
 {
-    return {Event::cancelled, std::move(address)};
+    return {Event::stopped, std::move(address)};
+}
+
+Event interrupt(std::string address)
+{
+    return {Event::interrupted, std::move(address)};
 }
 
 Event fail(std::string address, FailureReason reason = FailureReason::refused)
@@ -73,10 +85,9 @@ Event frame(std::string URL)
     return {Event::frame, std::move(URL)};
 }
 
-// During a load: the browser passes no other end of a process on.
-Event process_ends(std::string address)
+Event process_ends(std::string location, bool view_loading = true)
 {
-    return {Event::process_ended, std::move(address)};
+    return {Event::process_ended, std::move(location), FailureReason::other, view_loading};
 }
 
 // What the browser shows for the end of a failed load of address.
@@ -85,22 +96,22 @@ std::string error_page_of(std::string_view address, FailureReason reason)
     return "error page of " + std::string(address) + ": " + failure_text(reason);
 }
 
-// Passes the event on as the browser adapter does, which loads the error
-// page that the end of a load asks for; what the event brings, if anything.
-LoadEnd apply(LoadTracker& loads, const Event& event)
+// The event, passed on as the browser adapter passes it; the tracker's answer.
+LoadTracker::Answer apply(LoadTracker& loads, const Event& event)
 {
     switch (event.kind) {
-    case Event::navigated:
-        loads.navigated();
-        break;
-    case Event::decided:
-        loads.navigation_decided(event.address);
+    case Event::requested:
+        return loads.requested();
+    case Event::allowed:
+        loads.allowed(event.address);
         break;
     case Event::started:
-        loads.started();
-        break;
+        return loads.started();
     case Event::redirected:
         loads.redirected();
+        break;
+    case Event::responded:
+        loads.responded(event.flag, !event.flag);
         break;
     case Event::committed:
         loads.committed(event.address);
@@ -108,21 +119,19 @@ LoadEnd apply(LoadTracker& loads, const Event& event)
     case Event::failed:
         loads.failed(event.address, event.reason);
         break;
-    case Event::cancelled:
-        loads.cancelled(event.address);
+    case Event::interrupted:
+        return loads.interrupted(event.address);
+    case Event::stopped:
+        loads.stopped(event.address);
         break;
-    case Event::stopping:
-        loads.stopping_overdue();
-        break;
-    case Event::finished: {
-        LoadEnd end = loads.finished(event.address, event.view_loading);
-        if (std::holds_alternative<FailedLoad>(end)) loads.showing_error_page();
-        return end;
-    }
+    case Event::overdue:
+        return loads.overdue();
+    case Event::finished:
+        return loads.finished(event.address, event.flag);
     case Event::frame:
-        return loads.frame_completed(event.address);
+        return {.completion = loads.frame_completed(event.address)};
     case Event::process_ended:
-        return loads.process_ended(event.address);
+        return loads.process_ended(event.address, event.flag);
     }
     return {};
 }
@@ -134,12 +143,10 @@ Entries ends(const std::vector<Event>& events, bool only_those_that_count)
     LoadTracker loads;
     Entries seen;
     for (const Event& event : events) {
-        const LoadEnd end = apply(loads, event);
-        if (const auto* failed = std::get_if<FailedLoad>(&end))
-            seen.push_back(error_page_of(failed->address, failed->reason));
-        const auto* completion = std::get_if<Completion>(&end);
-        if (completion && (!only_those_that_count || completion->page == loads.current_page()))
-            seen.push_back(completion->URL);
+        const LoadTracker::Answer answer = apply(loads, event);
+        if (answer.error_page) seen.push_back(error_page_of(answer.error_page->address, answer.error_page->reason));
+        if (answer.completion && (!only_those_that_count || answer.completion->page == loads.current_page()))
+            seen.push_back(answer.completion->URL);
     }
     return seen;
 }
@@ -151,10 +158,10 @@ Entries completions_that_count(const std::vector<Event>& events)
 
 // The sequences are those WebKitGTK 2.50 reported for the cases named.
 // WebKit asks whether each navigation of the page or of a frame may go
-// ahead (decide) before the load starts.
+// ahead (allow) before the load starts.
 TEST(LoadTracker, CompletesEveryDocumentThatEndsOnlyForThePageTheBrowserIsOn)
 {
-    const std::vector<Event> first = {navigate, decide, start, commit, finish("a")};
+    const std::vector<Event> first = {navigate, allow, start, commit, finish("a")};
     const auto after_first = [&](std::vector<Event> events) {
         events.insert(events.begin(), first.begin(), first.end());
         return events;
@@ -166,50 +173,50 @@ TEST(LoadTracker, CompletesEveryDocumentThatEndsOnlyForThePageTheBrowserIsOn)
     } cases[] = {
         {"a page of the program's", first, {"a"}},
         {"its frames, before it",
-         {navigate, decide, start, commit, decide, decide, frame("about:blank"), frame("f1"), frame("f2"), finish("a")},
+         {navigate, allow, start, commit, allow, allow, frame("about:blank"), frame("f1"), frame("f2"), finish("a")},
          {"about:blank", "f1", "f2", "a"}},
-        {"a page that stops its load (window.stop())",
-         {navigate, decide, start, commit, cancel("a"), finish("a")},
-         {"a"}},
+        {"a page that stops its load (window.stop())", {navigate, allow, start, commit, stop("a"), finish("a")}, {"a"}},
         {"a page that sends itself elsewhere while it loads",
-         {navigate, decide, start, commit, decide, cancel("a"), finish("a", true), start, commit, finish("b")},
+         {navigate, allow, start, commit, allow, stop("a"), finish("a", true), start, commit, finish("b")},
          {"b"}},
         {"a page that sends itself elsewhere once loaded",
-         after_first({decide, start, commit, finish("b")}),
+         after_first({allow, start, commit, finish("b")}),
          {"a", "b"}},
         {"the program navigating while a page loads",
-         {navigate, decide, start, commit, navigate, decide, cancel("a"), finish("b", true), start, commit,
-          finish("b")},
+         {navigate, allow, start, commit, navigate, allow, stop("a"), finish("b", true), start, commit, finish("b")},
          {"b"}},
         {"a reload of the page's own that starts and ends after the program navigated",
-         after_first({decide, navigate, start, commit, finish("a"), decide, start}),
+         after_first({allow, navigate, start, commit, finish("a"), allow, start}),
          {"a"}},
         {"the program navigating again before the start of its load is seen",
-         after_first({navigate, decide, navigate, start, cancel("b"), finish("a"), decide, start, commit, finish("c")}),
+         after_first({navigate, allow, navigate, start, stop("b"), finish("a"), allow, start, commit, finish("c")}),
          {"a", "c"}},
         {"two navigations at once that start one load",
-         after_first({navigate, navigate, decide, decide, start, commit, finish("c")}),
+         after_first({navigate, navigate, allow, allow, start, commit, finish("c")}),
          {"a", "c"}},
         {"a frame that completes once its page is being left",
-         after_first({navigate, frame("late"), decide, start, frame("later")}),
+         after_first({navigate, frame("late"), allow, start, frame("later")}),
          {"a"}},
         {"a load that ends before it commits, WebKit saying nothing of why",
-         after_first({navigate, decide_to("b"), start, finish("a")}),
+         after_first({navigate, allow_to("b"), start, finish("a")}),
          {"a", "b"}},
         {"the program's own empty document",
-         {navigate, decide_to("about:blank"), start, commit_of("about:blank"), finish("about:blank")},
+         {navigate, allow_to("about:blank"), start, commit_of("about:blank"), finish("about:blank")},
          {"about:blank"}},
         {"a page that sends itself to an empty document",
-         after_first({decide_to("about:blank"), start, commit_of("about:blank"), finish("about:blank")}),
+         after_first({allow_to("about:blank"), start, commit_of("about:blank"), finish("about:blank")}),
          {"a", "about:blank"}},
-        {"a web process that ends, hung, before WebKit asks about the program's load",
-         after_first({navigate, process_ends("b")}),
-         {"a", "b"}},
+        // Made again on a fresh process, once: the second end completes it,
+        // on the page the browser still shows.
+        {"a web process that ends, hung, before WebKit allows the program's load",
+         {navigate, allow, start, commit_of("a"), finish("a"), navigate, process_ends("b"), process_ends("b")},
+         {"a", "a"}},
+        {"a web process that ends while the view loads nothing", after_first({process_ends("a", false)}), {"a"}},
         {"a web process that ends, hung, in the middle of the page's load",
-         {navigate, decide, start, commit, process_ends("a")},
+         {navigate, allow, start, commit, process_ends("a")},
          {"a"}},
         {"a load stopped just before its process ends, then the next load",
-         after_first({navigate, decide, start, commit, cancel("b"), process_ends("b"), navigate, decide, start, commit,
+         after_first({navigate, allow, start, commit, stop("b"), process_ends("b"), navigate, allow, start, commit,
                       finish("c")}),
          {"a", "b", "c"}},
     };
@@ -224,7 +231,7 @@ TEST(LoadTracker, CompletesEveryDocumentThatEndsOnlyForThePageTheBrowserIsOn)
 // one. A document that came stays as it came.
 TEST(LoadTracker, ShowsWhyALoadFailedBeforeItsPageCameAndCompletesItOnce)
 {
-    const std::vector<Event> first = {navigate, decide, start, commit, finish("a")};
+    const std::vector<Event> first = {navigate, allow, start, commit, finish("a")};
     const auto after_first = [&](std::vector<Event> events) {
         events.insert(events.begin(), first.begin(), first.end());
         return events;
@@ -236,7 +243,7 @@ TEST(LoadTracker, ShowsWhyALoadFailedBeforeItsPageCameAndCompletesItOnce)
         return events;
     };
     const std::vector<Event> twenty_redirects(20, redirect);
-    std::vector<Event> redirect_loop = {navigate, decide, start};
+    std::vector<Event> redirect_loop = {navigate, allow, start};
     redirect_loop.insert(redirect_loop.end(), twenty_redirects.begin(), twenty_redirects.end());
     redirect_loop.insert(redirect_loop.end(), {fail("dead", FailureReason::other), finish("a")});
     struct Case {
@@ -245,51 +252,66 @@ TEST(LoadTracker, ShowsWhyALoadFailedBeforeItsPageCameAndCompletesItOnce)
         Entries seen;
     } cases[] = {
         {"the program's load, refused",
-         then_its_page({navigate, decide, start, fail("dead"), finish("a")}),
+         then_its_page({navigate, allow, start, fail("dead"), finish("a")}),
          {"a", error_page_of("dead", FailureReason::refused), "dead"}},
         {"the page's own",
-         then_its_page({decide, start, fail("dead", FailureReason::host_not_found), finish("a")}),
+         then_its_page({allow, start, fail("dead", FailureReason::host_not_found), finish("a")}),
          {"a", error_page_of("dead", FailureReason::host_not_found), "dead"}},
         {"a frame of the page before, complete while the error page comes",
-         then_its_page({navigate, decide, start, fail("dead"), finish("a"), frame("f")}),
+         then_its_page({navigate, allow, start, fail("dead"), finish("a"), frame("f")}),
          {"a", error_page_of("dead", FailureReason::refused), "dead"}},
         {"twenty redirects, then an error of no kind named",
          then_its_page(redirect_loop),
          {"a", error_page_of("dead", FailureReason::too_many_redirects), "dead"}},
         {"an error of no kind named, without as many redirects",
-         then_its_page({navigate, decide, start, redirect, fail("dead", FailureReason::other), finish("a")}),
+         then_its_page({navigate, allow, start, redirect, fail("dead", FailureReason::other), finish("a")}),
          {"a", error_page_of("dead", FailureReason::other), "dead"}},
         {"an address that WebKit will not try (a port it blocks): an empty document instead",
-         after_first({navigate, decide_to("http://h:1/"), start, commit_of("about:blank"), finish("about:blank"), start,
+         after_first({navigate, allow_to("http://h:1/"), start, commit_of("about:blank"), finish("about:blank"), start,
                       commit_of("http://h:1/"), finish("http://h:1/")}),
          {"a", error_page_of("http://h:1/", FailureReason::cannot_open), "http://h:1/"}},
         {"stopped by the program, no answer come",
-         then_its_page({navigate, decide, start, stop_overdue, cancel("dead"), finish("a")}),
+         then_its_page({navigate, allow, start, stop_overdue, stop("dead"), finish("a")}),
          {"a", error_page_of("dead", FailureReason::no_answer), "dead"}},
         {"stopped by the page before",
-         then_its_page({navigate, decide, start, cancel("dead"), finish("a")}),
+         then_its_page({navigate, allow, start, stop("dead"), finish("a")}),
          {"a", error_page_of("dead", FailureReason::stopped_by_page), "dead"}},
         {"stopped by the program once its document came",
-         after_first({navigate, decide, start, commit, stop_overdue, cancel("b"), finish("b")}),
+         after_first({navigate, allow, start, commit, stop_overdue, stop("b"), finish("b")}),
          {"a", "b"}},
         {"cut short once its document came",
-         after_first({navigate, decide, start, commit, fail("b", FailureReason::connection_lost), finish("b")}),
+         after_first({navigate, allow, start, commit, fail("b", FailureReason::connection_lost), finish("b")}),
          {"a", "b"}},
         {"failed once the program has navigated on",
-         after_first(
-             {navigate, decide, start, navigate, fail("dead"), finish("a"), decide, start, commit, finish("c")}),
+         after_first({navigate, allow, start, navigate, fail("dead"), finish("a"), allow, start, commit, finish("c")}),
          {"a", "c"}},
         {"the program navigating while the error page comes",
-         after_first({navigate, decide, start, fail("dead"), finish("a"), navigate, start, cancel("dead"), finish("a"),
-                      decide, start, commit, finish("c")}),
+         after_first({navigate, allow, start, fail("dead"), finish("a"), navigate, start, stop("dead"), finish("a"),
+                      allow, start, commit, finish("c")}),
          {"a", error_page_of("dead", FailureReason::refused), "c"}},
+        {"a response turned down as a download",
+         then_its_page({navigate, allow, start, turn_down_download, interrupt("dead"), finish("a")}),
+         {"a", error_page_of("dead", FailureReason::download), "dead"}},
+        {"an answer without content",
+         then_its_page({navigate, allow, start, answer_without_content, interrupt("dead"), finish("a")}),
+         {"a", error_page_of("dead", FailureReason::no_content), "dead"}},
+        // As the page's script is parsed: WebKit reports the load broken off,
+        // and no end of it until the next load begins.
+        {"stopped by the page before its document came, nothing turned down",
+         then_its_page({navigate, allow, start, interrupt("dead"), finish("dead", true)}),
+         {"a", error_page_of("dead", FailureReason::stopped_by_page), "dead"}},
+        {"what a load turned down is not the next one's",
+         after_first({navigate, allow, start, answer_without_content, interrupt("dead"), finish("a"), start,
+                      commit_of("dead"), finish("dead"), navigate, allow, start, interrupt("next")}),
+         {"a", error_page_of("dead", FailureReason::no_content), "dead",
+          error_page_of("next", FailureReason::stopped_by_page)}},
         {"the error page failing too: no other",
-         after_first({navigate, decide, start, fail("dead"), finish("a"), start,
+         after_first({navigate, allow, start, fail("dead"), finish("a"), start,
                       fail("dead", FailureReason::cannot_open), finish("a")}),
          {"a", error_page_of("dead", FailureReason::refused), "dead"}},
         {"then the page's own navigation",
-         after_first({navigate, decide, start, fail("dead"), finish("a"), start, commit_of("dead"), finish("dead"),
-                      decide, start, commit, finish("b")}),
+         after_first({navigate, allow, start, fail("dead"), finish("a"), start, commit_of("dead"), finish("dead"),
+                      allow, start, commit, finish("b")}),
          {"a", error_page_of("dead", FailureReason::refused), "dead", "b"}},
     };
     for (const Case& test : cases) {
@@ -307,22 +329,61 @@ TEST(LoadTracker, ReportsNoCompletionOfALoadThatAnotherReplaced)
         Entries reported;
     } cases[] = {
         {"by the page's own navigation",
-         {navigate, decide, start, commit, decide, cancel("a"), finish("a", true), start, commit, finish("b")},
+         {navigate, allow, start, commit, allow, stop("a"), finish("a", true), start, commit, finish("b")},
          {"b"}},
         {"by the program's, the view loading",
-         {navigate, decide, start, commit, navigate, decide, cancel("a"), finish("b", true), start, commit,
-          finish("b")},
+         {navigate, allow, start, commit, navigate, allow, stop("a"), finish("b", true), start, commit, finish("b")},
          {"b"}},
         // The view says it loads nothing until WebKit has let the program's
         // navigation go ahead.
         {"by the program's, before the start of the load it replaced was seen",
-         {navigate, decide, navigate, start, cancel("a"), finish(""), decide, start, commit, finish("b")},
+         {navigate, allow, navigate, start, stop("a"), finish(""), allow, start, commit, finish("b")},
          {"b"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         EXPECT_EQ(ends(test.events, false), test.reported);
     }
+}
+
+// The time a load is given counts from the program's request, since WebKit
+// may hold a navigation back before its load starts, and afresh from each
+// start, so that a page's own navigations have it too; an overdue load is
+// stopped; a hung process's navigation goes to a fresh one, once.
+TEST(LoadTracker, AnswersWithTheDeadlineTheStopAndTheReplay)
+{
+    using Deadline = LoadTracker::Answer::Deadline;
+    LoadTracker loads;
+    EXPECT_EQ(loads.requested().deadline, Deadline::start);
+    EXPECT_TRUE(loads.process_ended("b", true).replay);
+    const LoadTracker::Answer again = loads.process_ended("b", true);
+    EXPECT_FALSE(again.replay);
+    EXPECT_EQ(again.deadline, Deadline::end);
+    loads.requested();
+    loads.allowed("c");
+    EXPECT_EQ(loads.started().deadline, Deadline::start);
+    EXPECT_TRUE(loads.overdue().stop);
+    loads.stopped("c");
+    const LoadTracker::Answer end = loads.finished("b", false);
+    EXPECT_EQ(end.deadline, Deadline::end);
+    ASSERT_TRUE(end.error_page);
+    EXPECT_EQ(end.error_page->reason, FailureReason::no_answer);
+}
+
+// Once the web process has ended, the view gives the address of the load
+// that never came, or none; the browser is still on the page last committed.
+TEST(LoadTracker, GivesThePageLastCommittedAsTheLocationOnceTheProcessHasEnded)
+{
+    LoadTracker loads;
+    for (const Event& event : {navigate, allow, start, commit_of("a"), finish("a")})
+        apply(loads, event);
+    EXPECT_EQ(loads.location("a"), "a");
+    apply(loads, navigate);
+    apply(loads, process_ends("b", false));
+    EXPECT_EQ(loads.location("b"), "a");
+    for (const Event& event : {allow, start, commit_of("c")})
+        apply(loads, event);
+    EXPECT_EQ(loads.location("c"), "c");
 }
 
 // A user's click on the page shown, decided once a navigation has begun,
@@ -335,13 +396,13 @@ TEST(LoadTracker, LeavesThePageShownFromANavigationUntilADocumentComes)
         bool leaving;
     } cases[] = {
         {"the program's navigation asked for", {navigate}, true},
-        {"its load started", {navigate, decide, start}, true},
-        {"its document committed", {navigate, decide, start, commit}, false},
+        {"its load started", {navigate, allow, start}, true},
+        {"its document committed", {navigate, allow, start, commit}, false},
         {"its load failed before a document came: the page that says why comes",
-         {navigate, decide, start, fail("dead"), finish("a")},
+         {navigate, allow, start, fail("dead"), finish("a")},
          true},
-        {"that page committed", {navigate, decide, start, fail("dead"), finish("a"), start, commit_of("dead")}, false},
-        {"the page's own navigation started", {navigate, decide, start, commit, finish("a"), decide, start}, true},
+        {"that page committed", {navigate, allow, start, fail("dead"), finish("a"), start, commit_of("dead")}, false},
+        {"the page's own navigation started", {navigate, allow, start, commit, finish("a"), allow, start}, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
