@@ -126,7 +126,7 @@ void LoopbackSite::endless(const std::string& path)
 void LoopbackSite::endless_to_transfer(const std::string& path, std::string body)
 {
     route(path, [this, body = std::move(body)](const httplib::Request& request, httplib::Response& response) {
-        if (request.get_header_value("User-Agent").find("AppleWebKit") == std::string::npos) {
+        if (!by_browser(request)) {
             std::unique_lock lock(m_mutex);
             m_closing.wait(lock, [this] { return m_closed; });
         }
@@ -189,7 +189,9 @@ int LoopbackSite::count(std::string_view path, bool by_browser) const
 void LoopbackSite::log(const httplib::Request& request)
 {
     const std::lock_guard lock(m_mutex);
-    m_requests.push_back({request.path, request.get_header_value("User-Agent")});
+    m_requests.push_back({request.path, request.get_header_value(browser_only_header),
+                          request.get_header_value("User-Agent"), request.get_header_value("Accept"),
+                          request.get_header_value("Accept-Language"), request.get_header_value("Cookie")});
 }
 
 // The handler runs outside the lock: an endless page waits on it.

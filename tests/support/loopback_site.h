@@ -1,6 +1,6 @@
 // A site on 127.0.0.1 in the test's own process: pages at paths, over http,
 // or over https with a certificate of its own making that nobody trusts;
-// every request is logged with the user agent that made it.
+// every request is logged with the headers that tell how it asked.
 #pragma once
 
 #include <httplib.h>
@@ -17,15 +17,27 @@
 
 namespace wendaro::testing {
 
+// The transfer asks for a page as the browser does, user agent and cookies
+// included; only the browser sends Fetch Metadata, with every request.
+inline constexpr const char* browser_only_header = "Sec-Fetch-Mode";
+
+inline bool by_browser(const httplib::Request& request)
+{
+    return request.has_header(browser_only_header);
+}
+
 class LoopbackSite {
 public:
     enum class Scheme { http, https };
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
     struct Request {
         std::string path;
+        std::string fetch_mode;
         std::string user_agent;
-        // WebKit names itself in its user agent; the transfer sends none.
-        bool by_browser() const { return user_agent.find("AppleWebKit") != std::string::npos; }
+        std::string accept;
+        std::string accept_language;
+        std::string cookie;
+        bool by_browser() const { return !fetch_mode.empty(); }
         bool operator==(const Request&) const = default;
     };
 
