@@ -9,6 +9,7 @@
 // hundred steps take a minute (see bench/README.md).
 #include "app/window/form1_window.h"
 #include "app/window/wendaro_application.h"
+#include "bench/run_home.h"
 #include "platform/system/thread_sleeper.h"
 #include "tests/display/widgets.h"
 #include "tests/support/loopback_site.h"
@@ -22,8 +23,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -307,16 +306,9 @@ BENCHMARK(window_step_overhead)->Iterations(1)->UseManualTime()->Unit(benchmark:
 
 } // namespace wendaro::bench
 
-// The browser keeps nothing of its own here: a home of the run's own, gone
-// at its end.
 int main(int argc, char** argv)
 {
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("wendaro-bench-home-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        unsetenv(variable);
+    const wendaro::bench::RunHome home;
     wendaro::start_toolkit();
     benchmark::Initialize(&argc, argv);
     {
@@ -325,6 +317,5 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
     }
     benchmark::Shutdown();
-    std::filesystem::remove_all(home);
     return 0;
 }
