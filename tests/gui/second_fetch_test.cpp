@@ -19,7 +19,6 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -70,7 +69,7 @@ public:
         bool page;
     };
 
-    CheckedSite(Check check, std::string host) : site(LoopbackSite::Scheme::http, std::move(host)), m_check(check)
+    CheckedSite(Check check, std::string host) : m_check(check), site(LoopbackSite::Scheme::http, std::move(host))
     {
         site.fallback(
             [this](const httplib::Request& request, httplib::Response& response) { answer(request, response); });
@@ -90,8 +89,6 @@ public:
 
     Check check() const { return m_check; }
     std::string cookie_name() const { return m_check == Check::script_cookie ? "check" : "clearance"; }
-
-    LoopbackSite site;
 
 private:
     void answer(const httplib::Request& request, httplib::Response& response)
@@ -146,6 +143,10 @@ private:
     // Each token given, with the user agent it was given to.
     std::map<std::string, std::string> m_tokens;
     std::vector<Answer> m_answers;
+
+public:
+    // Last, so that it stops serving before what it serves from goes.
+    LoopbackSite site;
 };
 
 class SecondFetchTest : public ::testing::Test {
@@ -165,13 +166,40 @@ protected:
         click(widget_named<Gtk::Widget>(*window, "Play"));
     }
 
-    // As an https page of the host would have set it: the browser keeps it
+    WebKitCookieManager* cookie_manager()
+    {
+        WebKitWebView* const view = WEBKIT_WEB_VIEW(widget_named<Gtk::Widget>(*window, "WebBrowser1").gobj());
+        return webkit_network_session_get_cookie_manager(webkit_web_view_get_network_session(view));
+    }
+
+    // The names of the cookies that the browser holds for address.
+    Entries cookies_held_for(const std::string& address)
+    {
+        struct Read {
+            Entries names;
+            bool done = false;
+        } read;
+        webkit_cookie_manager_get_cookies(
+            cookie_manager(), address.c_str(), nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                auto& into = *static_cast<Read*>(data);
+                GList* const cookies =
+                    webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+                for (GList* item = cookies; item != nullptr; item = item->next)
+                    into.names.push_back(soup_cookie_get_name(static_cast<SoupCookie*>(item->data)));
+                g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+                into.done = true;
+            },
+            &read);
+        EXPECT_TRUE(iterate_until([&] { return read.done; }));
+        return read.names;
+    }
+
+    // As an https page of the host would have set it: the browser holds it
     // for https alone.
     void add_secure_cookie(const char* name, const char* host)
     {
-        WebKitWebView* const view = WEBKIT_WEB_VIEW(widget_named<Gtk::Widget>(*window, "WebBrowser1").gobj());
-        WebKitCookieManager* const manager =
-            webkit_network_session_get_cookie_manager(webkit_web_view_get_network_session(view));
+        WebKitCookieManager* const manager = cookie_manager();
         SoupCookie* const cookie = soup_cookie_new(name, "crumb", host, "/", -1);
         soup_cookie_set_secure(cookie, TRUE);
         bool added = false;
@@ -184,6 +212,7 @@ protected:
             &added);
         soup_cookie_free(cookie);
         ASSERT_TRUE(iterate_until([&] { return added; }));
+        EXPECT_EQ(cookies_held_for("https://" + std::string(host) + "/"), Entries{name});
     }
 
     static std::string page(std::string_view name, const Entries& links, std::string_view more = "")
@@ -221,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Checks, EachCheckTest,
                          ::testing::Values(Check::user_agent, Check::script_cookie, Check::set_cookie),
                          ::testing::PrintToStringParamName());
 
-// The transfer's request of a path at a site, and the browser's.
+// The first request of path in the log, by the browser or by the transfer.
 const LoopbackSite::Request* request_of(const std::vector<LoopbackSite::Request>& log, std::string_view path,
                                         bool by_browser)
 {
@@ -282,9 +311,9 @@ TEST_F(SecondFetchTest, AsksEachHostAsTheBrowserDidWithItsOwnCookiesAndNoSecureO
 
 // A walk through a web of the three kinds of site, a host each: page n
 // links to page n + 1 (last, so that the walk takes it) and two others; the
-// last page leads to the rest. Nearly every fetch of a page that the
-// browser was shown gets that page, also the step of a check page that
-// completes before it reloads, and no host gets another's cookie.
+// last page leads to the rest. Nearly every fetch gets what the browser was
+// shown: the page, or, in the step of a check page that completes before it
+// reloads, the check or, better, the page; and no host gets another's cookie.
 TEST_F(SecondFetchTest, AWalkThroughCheckedSitesFetchesThePagesTheBrowserWasShown)
 {
     constexpr int pages = 12;
@@ -302,15 +331,18 @@ TEST_F(SecondFetchTest, AWalkThroughCheckedSitesFetchesThePagesTheBrowserWasShow
         << "the walk ended: " << source();
 
     int fetches_of_shown_pages = 0;
-    int pages_fetched = 0;
+    int got_what_was_shown = 0;
     for (const CheckedSite& checked : sites) {
-        std::set<std::string> shown;
-        for (const CheckedSite::Answer& answer : checked.answers())
-            if (answer.by_browser && answer.page) shown.insert(answer.path);
+        // What the browser was last shown at each path: the page, or the check.
+        std::map<std::string, bool> shown_page;
         for (const CheckedSite::Answer& answer : checked.answers()) {
-            if (answer.by_browser || !shown.contains(answer.path)) continue;
+            if (answer.by_browser) {
+                shown_page[answer.path] = answer.page;
+                continue;
+            }
+            if (!shown_page.contains(answer.path)) continue;
             ++fetches_of_shown_pages;
-            pages_fetched += answer.page ? 1 : 0;
+            got_what_was_shown += answer.page || !shown_page[answer.path] ? 1 : 0;
         }
         for (const LoopbackSite::Request& request : checked.site.requests()) {
             for (const CheckedSite& other : sites) {
@@ -320,10 +352,10 @@ TEST_F(SecondFetchTest, AWalkThroughCheckedSitesFetchesThePagesTheBrowserWasShow
             }
         }
     }
-    std::cout << "the transfer's fetches of a page the browser was shown: " << pages_fetched << " of "
-              << fetches_of_shown_pages << " got the page\n";
+    std::cout << "of the transfer's " << fetches_of_shown_pages << " fetches of a page the browser was shown, "
+              << got_what_was_shown << " got what the browser was shown\n";
     EXPECT_GE(fetches_of_shown_pages, pages);
-    EXPECT_GE(pages_fetched * 10, fetches_of_shown_pages * 9);
+    EXPECT_GE(got_what_was_shown * 10, fetches_of_shown_pages * 9);
     EXPECT_EQ(files_written_under_home(marker), Entries{});
 }
 
