@@ -9,8 +9,8 @@
 // hundred steps take a minute (see bench/README.md).
 #include "app/window/form1_window.h"
 #include "app/window/wendaro_application.h"
-#include "bench/run_home.h"
 #include "platform/system/thread_sleeper.h"
+#include "tests/display/program_home.h"
 #include "tests/display/widgets.h"
 #include "tests/support/loopback_site.h"
 #include "tests/support/main_loop.h"
@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -306,9 +308,12 @@ BENCHMARK(window_step_overhead)->Iterations(1)->UseManualTime()->Unit(benchmark:
 
 } // namespace wendaro::bench
 
+// The browser keeps nothing of its own here: a home of the run's own, gone
+// at its end.
 int main(int argc, char** argv)
 {
-    const wendaro::bench::RunHome home;
+    const wendaro::testing::ProgramHome home(std::filesystem::temp_directory_path() /
+                                             ("wendaro-bench-home-" + std::to_string(getpid())));
     wendaro::start_toolkit();
     benchmark::Initialize(&argc, argv);
     {

@@ -22,22 +22,33 @@ void Form1::Form_Load()
 void Form1::Play_Click()
 {
     m_browser.show();
-    m_controls.Text3.set_text(m_controls.Text2.text());
+    m_controls.Text3.set_text(m_controls.Text2.shared_text());
 }
 
 void Form1::List1_Click()
 {
+    show_loading_clicked();
+    m_controls.Text3.set_text(m_controls.List1.entry_at(m_controls.List1.selected_index()));
+}
+
+void Form1::List1_Click(const SharedText& clicked)
+{
+    show_loading_clicked();
+    m_controls.Text3.set_text(clicked);
+}
+
+void Form1::show_loading_clicked()
+{
     m_controls.Label1.set_caption(status::loading_clicked);
     m_controls.Label1.show();
-    m_controls.Text3.set_text(m_controls.List1.entry_at(m_controls.List1.selected_index()));
 }
 
 void Form1::Text3_Change()
 {
     m_controls.Label1.show();
     m_controls.Label1.set_caption(status::loading_yours);
-    const std::string address = m_controls.Text3.text();
-    m_browser.navigate(address);
+    const SharedText address = m_controls.Text3.shared_text();
+    m_browser.navigate(*address);
 }
 
 void Form1::WebBrowser1_DocumentComplete(std::string_view URL)

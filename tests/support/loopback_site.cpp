@@ -191,9 +191,9 @@ int LoopbackSite::count(std::string_view path, bool by_browser) const
 void LoopbackSite::log(const httplib::Request& request)
 {
     const std::lock_guard lock(m_mutex);
-    m_requests.push_back({request.path, request.get_header_value(browser_only_header),
-                          request.get_header_value("User-Agent"), request.get_header_value("Accept"),
-                          request.get_header_value("Accept-Language"), request.get_header_value("Cookie")});
+    m_requests.push_back({request.path, by_browser(request), request.get_header_value("User-Agent"),
+                          request.get_header_value("Accept"), request.get_header_value("Accept-Language"),
+                          request.get_header_value("Cookie")});
 }
 
 // The handler runs outside the lock: an endless page waits on it.

@@ -33,12 +33,12 @@ public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
     struct Request {
         std::string path;
-        std::string fetch_mode;
+        bool sent_by_browser;
         std::string user_agent;
         std::string accept;
         std::string accept_language;
         std::string cookie;
-        bool by_browser() const { return !fetch_mode.empty(); }
+        bool by_browser() const { return sent_by_browser; }
         bool operator==(const Request&) const = default;
     };
 
