@@ -60,7 +60,7 @@ public:
 private:
     void arrived(const httplib::Request& request)
     {
-        if (!testing::LoopbackSite::Request{request.path, request.get_header_value("User-Agent")}.by_browser()) return;
+        if (!testing::by_browser(request)) return;
         const std::lock_guard lock(m_mutex);
         m_arrivals.try_emplace(request.path, Clock::now());
     }

@@ -95,7 +95,7 @@ private:
         }
         std::size_t logged = SIZE_MAX;
         if (request.path.starts_with("/p/")) {
-            const bool by_browser = request.get_header_value("User-Agent").find("AppleWebKit") != std::string::npos;
+            const bool by_browser = testing::by_browser(request);
             const std::lock_guard lock(m_mutex);
             logged = m_requests.size();
             m_requests.push_back({request.path, by_browser, arrived, {}});

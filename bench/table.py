@@ -31,6 +31,7 @@ REFERENCES = [
     ("fetch_through_transfer", "fetch_through_libcurl", "time"),
     ("fetch_through_transfer", "fetch_through_curl_tool", "time"),
     ("window_step_overhead", "browser_floor", "difference"),
+    ("held_fetch_reading_cookies", "held_fetch", "difference"),
     ("long_links_window_walk", "long_links_browser_floor", "growth"),
 ]
 # Parts of a name that say how a run was timed, not what it ran over.

@@ -59,7 +59,7 @@ private:
     PlacedArea m_form_area;
 
     MainLoopHold m_hold;
-    HeldTransfer m_held_inet1{m_inet1, m_hold};
+    HeldTransfer m_held_inet1{m_inet1, m_browser, m_hold};
     HeldSleeper m_held_sleeper;
     Form1 m_form;
     StepGate m_gate;

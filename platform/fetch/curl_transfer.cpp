@@ -4,7 +4,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <string>
 
 namespace wendaro {
 namespace {
@@ -63,6 +66,56 @@ long milliseconds(std::chrono::milliseconds duration)
     return static_cast<long>(duration.count());
 }
 
+// What a browser's navigation asks for.
+constexpr std::string_view page_accept = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+void append_header(HeaderList& headers, std::string_view name, const std::string& value)
+{
+    if (value.empty()) return;
+    curl_slist* const longer = curl_slist_append(headers.get(), (std::string(name) + ": " + value).c_str());
+    if (longer == nullptr) throw TransferError("transfer: no room for the request's headers");
+    static_cast<void>(headers.release());
+    headers.reset(longer);
+}
+
+bool holds_control_character(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// As a browser joins them. A cookie with a control character is left out:
+// a line break would end the header and start one of the page's choosing.
+std::string cookie_header(const std::vector<Cookie>& cookies)
+{
+    std::string header;
+    for (const Cookie& cookie : cookies) {
+        if (holds_control_character(cookie.name) || holds_control_character(cookie.value)) continue;
+        if (!header.empty()) header += "; ";
+        // A cookie without a name is its value alone.
+        if (!cookie.name.empty()) header += cookie.name + "=";
+        header += cookie.value;
+    }
+    return header;
+}
+
+// Every header the transfer sets itself, so that it asks as the browser
+// asked. libcurl sends a Cookie header given here to the host, port and
+// scheme first asked alone: a redirect elsewhere carries none of them.
+HeaderList request_headers(const BrowserRequest& request)
+{
+    HeaderList headers(nullptr, &curl_slist_free_all);
+    append_header(headers, "User-Agent", request.user_agent);
+    append_header(headers, "Accept", std::string(page_accept));
+    append_header(headers, "Accept-Language", request.accept_language);
+    append_header(headers, "Cookie", cookie_header(request.cookies));
+    return headers;
+}
+
 } // namespace
 
 struct CurlTransfer::Handle {
@@ -105,12 +158,21 @@ CurlTransfer::~CurlTransfer() = default;
 
 std::string CurlTransfer::OpenURL(std::string_view address)
 {
+    return OpenURL(address, BrowserRequest{});
+}
+
+std::string CurlTransfer::OpenURL(std::string_view address, const BrowserRequest& request)
+{
     const std::string url(address);
+    const HeaderList headers = request_headers(request);
     Download download{.easy = m_handle->easy, .body = {}, .limit = m_settings.body_limit};
     m_handle->error.fill('\0');
     set_option(m_handle->easy, CURLOPT_WRITEDATA, static_cast<void*>(&download));
     set_option(m_handle->easy, CURLOPT_URL, url.c_str());
+    set_option(m_handle->easy, CURLOPT_HTTPHEADER, headers.get());
     const CURLcode code = curl_easy_perform(m_handle->easy);
+    // The list goes with this fetch.
+    set_option(m_handle->easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
     if (download.over_limit)
         throw TransferError("transfer: the body of " + url + " is larger than " +
                             std::to_string(m_settings.body_limit) + " bytes");

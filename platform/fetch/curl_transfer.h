@@ -1,6 +1,7 @@
 // The transfer adapter: one synchronous fetch of a page's body as text.
 #pragma once
 
+#include "walk/browser_request.h"
 #include "walk/platform.h"
 
 #include <chrono>
@@ -27,12 +28,16 @@ struct TransferSettings {
 
 // libcurl's easy interface over one handle kept for the life of the control,
 // so that a fetch can reuse the connection of the one before.
-class CurlTransfer final : public Transfer {
+class CurlTransfer final : public BrowserlikeTransfer {
 public:
     explicit CurlTransfer(TransferSettings settings = {});
     ~CurlTransfer() override;
 
+    // Asks as no browser does: without a user agent, languages or cookies.
     std::string OpenURL(std::string_view address) override;
+    // Asks as the browser asks: with its user agent, its languages and the
+    // cookies it would send.
+    std::string OpenURL(std::string_view address, const BrowserRequest& request) override;
 
 private:
     std::string failure_message(int code, std::string_view address) const;

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <exception>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace wendaro {
@@ -35,8 +37,16 @@ void MainLoopHold::run(const std::function<void()>& work)
 std::string HeldTransfer::OpenURL(std::string_view address)
 {
     const std::string copy(address);
+    BrowserRequest request = m_browser.request();
+    // Shared with the answer, which may come after the fetch has gone without it.
+    const auto cookies = std::make_shared<std::promise<std::vector<Cookie>>>();
+    std::future<std::vector<Cookie>> read = cookies->get_future();
+    m_browser.read_cookies(copy, [cookies](std::vector<Cookie> held) { cookies->set_value(std::move(held)); });
     std::string body;
-    m_hold.run([&] { body = m_transfer.OpenURL(copy); });
+    m_hold.run([&] {
+        if (read.wait_for(m_cookie_wait) == std::future_status::ready) request.cookies = read.get();
+        body = m_transfer.OpenURL(copy, request);
+    });
     return body;
 }
 

@@ -3,8 +3,10 @@
 // draws the page just loaded instead of freezing.
 #pragma once
 
+#include "walk/browser_request.h"
 #include "walk/platform.h"
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -27,15 +29,25 @@ private:
     bool m_held = false;
 };
 
-// The transfer, fetching under the hold.
+// The transfer, fetching under the hold as the browser asked: the browser's
+// session is read on the main loop while the hold lets it run, and the
+// fetch, on the worker, sends what it read. A browser that does not answer
+// within cookie_wait does not hold the step up: the fetch goes without its
+// cookies.
 class HeldTransfer final : public Transfer {
 public:
-    HeldTransfer(Transfer& transfer, MainLoopHold& hold) : m_transfer(transfer), m_hold(hold) {}
+    HeldTransfer(BrowserlikeTransfer& transfer, BrowserSession& browser, MainLoopHold& hold,
+                 std::chrono::milliseconds cookie_wait = std::chrono::seconds(5))
+        : m_transfer(transfer), m_browser(browser), m_hold(hold), m_cookie_wait(cookie_wait)
+    {
+    }
     std::string OpenURL(std::string_view address) override;
 
 private:
-    Transfer& m_transfer;
+    BrowserlikeTransfer& m_transfer;
+    BrowserSession& m_browser;
     MainLoopHold& m_hold;
+    std::chrono::milliseconds m_cookie_wait;
 };
 
 // The pause, slept under the hold.

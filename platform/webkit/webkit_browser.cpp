@@ -1,6 +1,7 @@
 #include "platform/webkit/webkit_browser.h"
 
 #include "platform/loads/error_page.h"
+#include "platform/webkit/browser_session.h"
 #include "platform/webkit/load_failure.h"
 
 #include <libsoup/soup.h>
@@ -209,7 +210,8 @@ struct WebKitSignals {
 };
 
 WebKitBrowser::WebKitBrowser()
-    : m_session(webkit_network_session_new_ephemeral()), m_context(bounded_web_context()),
+    : m_language(locale_language()), m_session(webkit_network_session_new_ephemeral()),
+      m_context(bounded_web_context()),
       m_view(WEBKIT_WEB_VIEW(g_object_ref_sink(
           g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", m_session, "web-context", m_context, nullptr)))),
       m_widget(Glib::wrap(GTK_WIDGET(m_view)))
@@ -221,6 +223,9 @@ WebKitBrowser::WebKitBrowser()
     // window as it is, but the page's element still goes fullscreen inside
     // the pane, and the page is told it succeeded.
     webkit_settings_set_enable_fullscreen(settings, FALSE);
+    // The transfer asks in the same language (request()).
+    const char* const languages[] = {m_language.c_str(), nullptr};
+    webkit_web_context_set_preferred_languages(m_context, languages);
     WebKitSignals::wire(*this);
     m_focus_watch->signal_leave().connect([this] { ++m_focus_departures; });
     m_widget->add_controller(m_focus_watch);
@@ -320,6 +325,18 @@ std::string WebKitBrowser::view_location() const
 void WebKitBrowser::show()
 {
     m_widget->set_visible(true);
+}
+
+// The user agent that the view's settings give it, which names the engine
+// and its version as every request of the view does.
+BrowserRequest WebKitBrowser::request() const
+{
+    return {webkit_settings_get_user_agent(webkit_web_view_get_settings(m_view)), m_language, {}};
+}
+
+void WebKitBrowser::read_cookies(std::string_view address, std::function<void(std::vector<Cookie>)> answer)
+{
+    read_session_cookies(m_session, address, std::move(answer));
 }
 
 void WebKitBrowser::load_changed(WebKitLoadEvent event)

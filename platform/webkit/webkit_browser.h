@@ -1,13 +1,14 @@
 // WebBrowser1 over a WebKitWebView, in the safe forms a walk over untrusted
 // pages needs: it keeps nothing, writes no file, opens no window or dialog,
 // grants no permission, answers every script dialog itself, and outlives
-// its web process.
+// its web process. It tells the transfer how it asks for a page.
 #pragma once
 
 #include "platform/loads/load_tracker.h"
 #include "platform/webkit/frame_reporter.h"
 #include "platform/webkit/load_deadline.h"
 #include "platform/webkit/web_process_watchdog.h"
+#include "walk/browser_request.h"
 #include "walk/platform.h"
 #include "walk/user_acts.h"
 
@@ -19,12 +20,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wendaro {
 
 using DocumentComplete = std::function<void(const Completion& completion)>;
 
-class WebKitBrowser final : public Browser {
+class WebKitBrowser final : public Browser, public BrowserSession {
 public:
     WebKitBrowser();
     ~WebKitBrowser() override;
@@ -58,6 +60,9 @@ public:
     std::string location() const override;
     void show() override;
 
+    BrowserRequest request() const override;
+    void read_cookies(std::string_view address, std::function<void(std::vector<Cookie>)> answer) override;
+
 private:
     friend struct WebKitSignals;
     void load_changed(WebKitLoadEvent event);
@@ -71,6 +76,8 @@ private:
     std::string view_location() const;
     bool page_has_focus() const;
 
+    // The browser asks in it, and so does the transfer.
+    std::string m_language;
     WebKitNetworkSession* m_session;
     WebKitWebContext* m_context;
     WebKitWebView* m_view;

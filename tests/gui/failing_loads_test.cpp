@@ -73,11 +73,6 @@ private:
     int m_draws = 0;
 };
 
-bool by_browser(const Connection& connection)
-{
-    return connection.user_agent().find("AppleWebKit") != std::string::npos;
-}
-
 // A page's start, long enough for the browser to parse and show at once.
 std::string opening(std::string_view name)
 {
@@ -99,7 +94,7 @@ void misbehave(Connection& connection, std::string_view fetched)
 {
     const std::string& path = connection.path();
     if (path == "/reset") return connection.reset();
-    if (!by_browser(connection)) return respond(connection, "200 OK", "Content-Type: text/html\r\n", fetched);
+    if (!connection.by_browser()) return respond(connection, "200 OK", "Content-Type: text/html\r\n", fetched);
     if (path == "/silent") {
         while (connection.linger(1s)) {
         }

@@ -283,7 +283,7 @@ TEST_F(Form1WindowTest, AWebProcessGrownLargeIsRenewedBetweenTwoStepsLosingNoLoa
     std::mutex mutex;
     std::vector<pid_t> during_large;
     site.route("/large", [&](const httplib::Request& request, httplib::Response& response) {
-        if (!LoopbackSite::Request{request.path, request.get_header_value("User-Agent")}.by_browser()) {
+        if (!by_browser(request)) {
             const std::lock_guard lock(mutex);
             during_large = web_processes();
         }

@@ -53,7 +53,7 @@ protected:
     {
         {
             const std::lock_guard lock(m_mutex);
-            m_requests.push_back({connection.path(), connection.user_agent().find("AppleWebKit") != std::string::npos});
+            m_requests.push_back({connection.path(), connection.by_browser()});
         }
         const std::string body =
             connection.path() == "/start" ? "<a href=\"" + long_address + "\">long</a>\n" : "<p>no link here</p>\n";
@@ -187,7 +187,7 @@ protected:
             const std::lock_guard lock(m_mutex);
             const auto link = std::find(paths.begin(), paths.end(), path);
             m_requests.push_back({link == paths.end() ? links : static_cast<std::size_t>(link - paths.begin()),
-                                  connection.user_agent().find("AppleWebKit") != std::string::npos});
+                                  connection.by_browser()});
         }
         if (path == "/endless") {
             m_endless_requested = true;

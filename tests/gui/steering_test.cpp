@@ -79,9 +79,7 @@ void serve(LoopbackSite& site, const std::string& path, std::string body, Gate* 
 {
     site.route(path,
                [body = std::move(body), transfer_gate](const httplib::Request& request, httplib::Response& response) {
-                   const bool by_browser =
-                       LoopbackSite::Request{request.path, request.get_header_value("User-Agent")}.by_browser();
-                   if (transfer_gate && !by_browser) transfer_gate->wait();
+                   if (transfer_gate && !by_browser(request)) transfer_gate->wait();
                    std::this_thread::sleep_for(answer_delay);
                    response.set_content(body, "text/html; charset=utf-8");
                });

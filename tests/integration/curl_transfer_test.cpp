@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace wendaro::testing {
 namespace {
@@ -17,8 +18,8 @@ using Scheme = LoopbackSite::Scheme;
 constexpr std::size_t body_limit = 1000;
 
 // A loopback site with one route for each kind of answer, the same page
-// over https with a certificate nobody signed, and a transfer with a short
-// time-out and a small body limit.
+// over https with a certificate nobody signed, a site of another host, and
+// a transfer with a short time-out and a small body limit.
 class CurlTransferTest : public ::testing::Test {
 protected:
     CurlTransferTest()
@@ -43,6 +44,8 @@ protected:
     const RefusingPort m_refusing;
     LoopbackSite m_site;
     LoopbackSite m_secure{Scheme::https};
+    // Another host, on another loopback address.
+    LoopbackSite m_second{Scheme::http, "127.0.0.2"};
     // Last, so that its connections close before the sites do. Short, for
     // the page that never answers; long enough for a TLS handshake on a
     // machine under load, under the sanitizers.
@@ -147,6 +150,62 @@ TEST_F(CurlTransferTest, FailsWithTheReasonAndTheAddress)
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         EXPECT_NE(message.find(c.target), std::string::npos) << message;
     }
+}
+
+// The browser's request, with the cookies it would send to the first host.
+BrowserRequest browsers_request()
+{
+    return {"Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15", "de-DE", {{"first", "crumb"}, {"", "bare"}}};
+}
+
+TEST_F(CurlTransferTest, AsksAsTheBrowserAsksWhenGivenItsRequest)
+{
+    m_transfer.OpenURL(address("/page"), browsers_request());
+    m_transfer.OpenURL(address("/latin1"));
+    const std::vector<LoopbackSite::Request> log = m_site.requests();
+    ASSERT_EQ(log.size(), 2U);
+    EXPECT_EQ(log[0].user_agent, browsers_request().user_agent);
+    EXPECT_EQ(log[0].accept, "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    EXPECT_EQ(log[0].accept_language, "de-DE");
+    EXPECT_EQ(log[0].cookie, "first=crumb; bare");
+    // Without it, as no browser asks.
+    EXPECT_EQ(log[1].user_agent, "");
+    EXPECT_EQ(log[1].accept_language, "");
+    EXPECT_EQ(log[1].cookie, "");
+}
+
+// A cookie whose value would end the header and add one of its own is not sent.
+TEST_F(CurlTransferTest, SendsNoCookieThatWouldAddAHeader)
+{
+    std::string injected;
+    m_site.route("/headers", [&injected](const httplib::Request& request, httplib::Response& response) {
+        injected = request.get_header_value("X-Injected");
+        response.set_content("seen", "text/plain");
+    });
+    const BrowserRequest request{"", "", {{"a", "crumb\r\nX-Injected: 1"}, {"b", "crumb"}}};
+    EXPECT_EQ(m_transfer.OpenURL(address("/headers"), request), "seen");
+    EXPECT_EQ(injected, "");
+    EXPECT_EQ(m_site.requests().back().cookie, "b=crumb");
+}
+
+// A redirect to another host takes none of the first host's cookies, one to
+// the same host all of them.
+TEST_F(CurlTransferTest, ARedirectCarriesNoCookieToAnotherHost)
+{
+    m_second.page("/landing", "landed", "text/plain");
+    m_site.route("/to-second", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(m_second.address("/landing"));
+    });
+    EXPECT_EQ(m_transfer.OpenURL(address("/to-second"), browsers_request()), "landed");
+    EXPECT_EQ(m_transfer.OpenURL(address("/hop/1"), browsers_request()), "arrived");
+    const std::vector<LoopbackSite::Request> landed = m_second.requests();
+    ASSERT_EQ(landed.size(), 1U);
+    EXPECT_EQ(landed[0].cookie, "");
+    EXPECT_EQ(landed[0].user_agent, browsers_request().user_agent);
+    const std::vector<LoopbackSite::Request> first = m_site.requests();
+    ASSERT_EQ(first.size(), 3U);
+    EXPECT_EQ(first[2].path, "/hop/0");
+    EXPECT_EQ(first[2].cookie, "first=crumb; bare");
 }
 
 TEST_F(CurlTransferTest, KeepsTheConnectionAliveBetweenFetches)

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 namespace wendaro::testing {
 namespace {
@@ -47,8 +48,9 @@ std::unique_ptr<httplib::Server> self_signed_server()
 
 } // namespace
 
-LoopbackSite::LoopbackSite(Scheme scheme)
-    : m_scheme(scheme), m_server(scheme == Scheme::https ? self_signed_server() : std::make_unique<httplib::Server>())
+LoopbackSite::LoopbackSite(Scheme scheme, std::string host)
+    : m_scheme(scheme), m_host(std::move(host)),
+      m_server(scheme == Scheme::https ? self_signed_server() : std::make_unique<httplib::Server>())
 {
     // Logged on arrival: a page that never ends is requested all the same.
     m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
@@ -63,8 +65,8 @@ LoopbackSite::LoopbackSite(Scheme scheme)
     m_server->set_keep_alive_max_count(100'000);
     m_server->set_keep_alive_timeout(1);
     m_server->set_tcp_nodelay(true);
-    m_port = m_server->bind_to_any_port("127.0.0.1");
-    if (m_port <= 0) throw std::runtime_error("test: no free port on 127.0.0.1");
+    m_port = m_server->bind_to_any_port(m_host);
+    if (m_port <= 0) throw std::runtime_error("test: no free port on " + m_host);
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -84,7 +86,7 @@ LoopbackSite::~LoopbackSite()
 std::string LoopbackSite::address(std::string_view path) const
 {
     const std::string scheme = m_scheme == Scheme::https ? "https" : "http";
-    return scheme + "://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+    return scheme + "://" + m_host + ":" + std::to_string(m_port) + std::string(path);
 }
 
 void LoopbackSite::route(const std::string& path, Handler handler)
@@ -126,7 +128,7 @@ void LoopbackSite::endless(const std::string& path)
 void LoopbackSite::endless_to_transfer(const std::string& path, std::string body)
 {
     route(path, [this, body = std::move(body)](const httplib::Request& request, httplib::Response& response) {
-        if (request.get_header_value("User-Agent").find("AppleWebKit") == std::string::npos) {
+        if (!by_browser(request)) {
             std::unique_lock lock(m_mutex);
             m_closing.wait(lock, [this] { return m_closed; });
         }
@@ -189,7 +191,9 @@ int LoopbackSite::count(std::string_view path, bool by_browser) const
 void LoopbackSite::log(const httplib::Request& request)
 {
     const std::lock_guard lock(m_mutex);
-    m_requests.push_back({request.path, request.get_header_value("User-Agent")});
+    m_requests.push_back({request.path, by_browser(request), request.get_header_value("User-Agent"),
+                          request.get_header_value("Accept"), request.get_header_value("Accept-Language"),
+                          request.get_header_value("Cookie")});
 }
 
 // The handler runs outside the lock: an endless page waits on it.

@@ -1,6 +1,7 @@
-// A site on 127.0.0.1 in the test's own process: pages at paths, over http,
-// or over https with a certificate of its own making that nobody trusts;
-// every request is logged with the user agent that made it.
+// A site on 127.0.0.1, or another loopback address for a host of its own,
+// in the test's own process: pages at paths, over http, or over https with a
+// certificate of its own making that nobody trusts; every request is logged
+// with the headers that tell how it asked.
 #pragma once
 
 #include <httplib.h>
@@ -17,24 +18,36 @@
 
 namespace wendaro::testing {
 
+// The transfer asks for a page as the browser does, user agent and cookies
+// included; only the browser sends Fetch Metadata, with every request.
+inline constexpr const char* browser_only_header = "Sec-Fetch-Mode";
+
+inline bool by_browser(const httplib::Request& request)
+{
+    return request.has_header(browser_only_header);
+}
+
 class LoopbackSite {
 public:
     enum class Scheme { http, https };
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
     struct Request {
         std::string path;
+        bool sent_by_browser;
         std::string user_agent;
-        // WebKit names itself in its user agent; the transfer sends none.
-        bool by_browser() const { return user_agent.find("AppleWebKit") != std::string::npos; }
+        std::string accept;
+        std::string accept_language;
+        std::string cookie;
+        bool by_browser() const { return sent_by_browser; }
         bool operator==(const Request&) const = default;
     };
 
-    explicit LoopbackSite(Scheme scheme = Scheme::http);
+    explicit LoopbackSite(Scheme scheme = Scheme::http, std::string host = "127.0.0.1");
     ~LoopbackSite();
     LoopbackSite(const LoopbackSite&) = delete;
     LoopbackSite& operator=(const LoopbackSite&) = delete;
 
-    // The scheme, "://127.0.0.1:" and the port, then path.
+    // The scheme, "://", the host, ":" and the port, then path.
     std::string address(std::string_view path) const;
 
     // Routes may be added while the site serves. A path without one is
@@ -66,6 +79,7 @@ private:
     void answer(const httplib::Request& request, httplib::Response& response) const;
 
     Scheme m_scheme;
+    std::string m_host;
     std::unique_ptr<httplib::Server> m_server;
     int m_port = 0;
     std::thread m_thread;

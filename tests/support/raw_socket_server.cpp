@@ -36,7 +36,7 @@ std::string header_value(const std::string& head, std::string_view name)
     return head.substr(value, head.find("\r\n", value) - value);
 }
 
-// The request's path and user agent, read from the head of the request; an
+// The request's path and its sender, read from the head of the request; an
 // empty path when the client sends no request line.
 RequestHead read_request_head(int socket, const std::atomic<bool>& stopping)
 {
@@ -51,7 +51,7 @@ RequestHead read_request_head(int socket, const std::atomic<bool>& stopping)
     const std::size_t start = head.find(' ');
     const std::size_t end = head.find(' ', start + 1);
     if (start == std::string::npos || end == std::string::npos) return {};
-    return {head.substr(start + 1, end - start - 1), header_value(head, "User-Agent")};
+    return {head.substr(start + 1, end - start - 1), !header_value(head, "Sec-Fetch-Mode").empty()};
 }
 
 } // namespace

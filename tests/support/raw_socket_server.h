@@ -18,10 +18,11 @@
 
 namespace wendaro::testing {
 
-// What a request asks for, read from its head.
+// What a request asks for, read from its head, and whether the browser sent
+// it: only the browser sends Fetch Metadata.
 struct RequestHead {
     std::string path;
-    std::string user_agent;
+    bool by_browser = false;
 };
 
 class Connection {
@@ -29,7 +30,7 @@ public:
     Connection(int socket, RequestHead head, const std::atomic<bool>& stopping);
 
     const std::string& path() const { return m_head.path; }
-    const std::string& user_agent() const { return m_head.user_agent; }
+    bool by_browser() const { return m_head.by_browser; }
     // False when the client has gone or the server stops.
     bool send(std::string_view bytes);
     // Waits, and says whether the client is still there.

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <future>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -39,6 +41,71 @@ TEST(MainLoopHold, HandsTheWorksErrorBackToTheStatementThatHeld)
     MainLoopHold hold;
     EXPECT_THROW(hold.run([] { throw std::runtime_error("fetch failed"); }), std::runtime_error);
     EXPECT_NO_THROW(hold.run([] {})) << "the hold has ended";
+}
+
+// A browser whose session answers from the main context, or never.
+class FakeSession final : public BrowserSession {
+public:
+    explicit FakeSession(bool answers) : m_answers(answers) {}
+    BrowserRequest request() const override { return {"Browser/1.0", "de-DE", {}}; }
+    void read_cookies(std::string_view address, std::function<void(std::vector<Cookie>)> answer) override
+    {
+        asked_for = address;
+        if (!m_answers) return;
+        run_when([] { return true; },
+                 [this, answer = std::move(answer)] {
+                     answered_on = std::this_thread::get_id();
+                     answer({{"a", "crumb"}});
+                 });
+    }
+
+    std::string asked_for;
+    std::thread::id answered_on;
+
+private:
+    const bool m_answers;
+};
+
+// What the fetch was asked, and on which thread.
+class RecordingTransfer final : public BrowserlikeTransfer {
+public:
+    std::string OpenURL(std::string_view address) override { return OpenURL(address, {}); }
+    std::string OpenURL(std::string_view address, const BrowserRequest& request) override
+    {
+        asked = request;
+        fetched_on = std::this_thread::get_id();
+        return "<p>" + std::string(address) + "</p>";
+    }
+
+    BrowserRequest asked;
+    std::thread::id fetched_on;
+};
+
+TEST(HeldTransfer, ReadsTheSessionOnTheMainLoopAndFetchesOnAWorkerAsTheBrowserAsks)
+{
+    MainLoopHold hold;
+    FakeSession session(true);
+    RecordingTransfer transfer;
+    HeldTransfer held(transfer, session, hold);
+    EXPECT_EQ(held.OpenURL("http://example.org/"), "<p>http://example.org/</p>");
+    EXPECT_EQ(session.asked_for, "http://example.org/");
+    EXPECT_EQ(session.answered_on, std::this_thread::get_id());
+    EXPECT_NE(transfer.fetched_on, std::this_thread::get_id());
+    EXPECT_EQ(transfer.asked.user_agent, "Browser/1.0");
+    EXPECT_EQ(transfer.asked.accept_language, "de-DE");
+    ASSERT_EQ(transfer.asked.cookies.size(), 1U);
+    EXPECT_EQ(transfer.asked.cookies[0].name, "a");
+}
+
+TEST(HeldTransfer, FetchesWithoutCookiesWhenTheSessionDoesNotAnswer)
+{
+    MainLoopHold hold;
+    FakeSession session(false);
+    RecordingTransfer transfer;
+    HeldTransfer held(transfer, session, hold, 10ms);
+    EXPECT_EQ(held.OpenURL("http://example.org/"), "<p>http://example.org/</p>");
+    EXPECT_EQ(transfer.asked.user_agent, "Browser/1.0");
+    EXPECT_TRUE(transfer.asked.cookies.empty());
 }
 
 // The deadline the pause was given, and the thread it slept on.
