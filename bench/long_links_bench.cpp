@@ -8,6 +8,7 @@
 #include "app/window/wendaro_application.h"
 #include "platform/system/thread_sleeper.h"
 #include "platform/webkit/process_tree.h"
+#include "tests/display/bare_view.h"
 #include "tests/display/program_home.h"
 #include "tests/display/widgets.h"
 #include "tests/support/main_loop.h"
@@ -18,7 +19,6 @@
 #include <gtkmm.h>
 #include <malloc.h>
 #include <unistd.h>
-#include <webkit/webkit.h>
 
 #include <algorithm>
 #include <chrono>
@@ -225,33 +225,10 @@ void long_links_window_walk(benchmark::State& state)
     }
 }
 
-// A bare view in a shown window: the walk's next link a pause after each
-// load has finished.
+// A bare view: the walk's next link a pause after each load has finished.
 class BareBrowser {
 public:
-    BareBrowser()
-        : m_session(webkit_network_session_new_ephemeral()),
-          m_view(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", m_session, nullptr)))
-    {
-        g_signal_connect(m_view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                             if (event == WEBKIT_LOAD_FINISHED) static_cast<BareBrowser*>(self)->finished();
-                         }),
-                         this);
-        m_window.set_default_size(521, 401);
-        m_window.set_child(*Glib::wrap(GTK_WIDGET(m_view)));
-        m_window.present();
-    }
-    ~BareBrowser()
-    {
-        g_signal_handlers_disconnect_by_data(m_view, this);
-        webkit_web_view_terminate_web_process(m_view);
-        m_window.unset_child();
-        g_object_unref(m_session);
-    }
-    BareBrowser(const BareBrowser&) = delete;
-    BareBrowser& operator=(const BareBrowser&) = delete;
-
-    void load_next() { webkit_web_view_load_uri(m_view, web->links().at(walked.at(m_loads++)).c_str()); }
+    void load_next() { m_view.load(web->links().at(walked.at(m_loads++))); }
 
 private:
     void finished()
@@ -259,10 +236,8 @@ private:
         if (m_loads < walked.size()) Glib::signal_timeout().connect_once([this] { load_next(); }, 100);
     }
 
-    Gtk::Window m_window;
-    WebKitNetworkSession* m_session;
-    WebKitWebView* m_view;
     std::size_t m_loads = 0;
+    testing::BareView m_view{[this] { finished(); }};
 };
 
 void long_links_browser_floor(benchmark::State& state)

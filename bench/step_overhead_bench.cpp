@@ -10,6 +10,7 @@
 #include "app/window/form1_window.h"
 #include "app/window/wendaro_application.h"
 #include "platform/system/thread_sleeper.h"
+#include "tests/display/bare_view.h"
 #include "tests/display/program_home.h"
 #include "tests/display/widgets.h"
 #include "tests/support/loopback_site.h"
@@ -18,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>
-#include <webkit/webkit.h>
 
 #include <algorithm>
 #include <atomic>
@@ -167,38 +167,14 @@ std::optional<Clock::time_point> browser_arrival(const std::vector<PageRequest>&
     return std::nullopt;
 }
 
-// A bare view in a shown window: the next page a pause after each load has
-// finished, until enough have been asked for.
+// A bare view: the next page a pause after each load has finished, until
+// enough have been asked for.
 class BareBrowser {
 public:
-    BareBrowser()
-        : m_session(webkit_network_session_new_ephemeral()),
-          m_view(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", m_session, nullptr)))
-    {
-        g_signal_connect(m_view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                             if (event == WEBKIT_LOAD_FINISHED) static_cast<BareBrowser*>(self)->finished();
-                         }),
-                         this);
-        m_window.set_default_size(521, 401);
-        m_window.set_child(*Glib::wrap(GTK_WIDGET(m_view)));
-        m_window.present();
-    }
-    // Its web process ends with it: the window's watchdog counts every web
-    // process this one started.
-    ~BareBrowser()
-    {
-        g_signal_handlers_disconnect_by_data(m_view, this);
-        webkit_web_view_terminate_web_process(m_view);
-        m_window.unset_child();
-        g_object_unref(m_session);
-    }
-    BareBrowser(const BareBrowser&) = delete;
-    BareBrowser& operator=(const BareBrowser&) = delete;
-
     void load(int page)
     {
         m_calls.push_back({web->path_of(page), Clock::now()});
-        webkit_web_view_load_uri(m_view, web->address(page).c_str());
+        m_view.load(web->address(page));
     }
 
     // Each call's path and when it was made.
@@ -217,11 +193,9 @@ private:
             static_cast<unsigned>(pause.count()));
     }
 
-    Gtk::Window m_window;
-    WebKitNetworkSession* m_session;
-    WebKitWebView* m_view;
     std::vector<Call> m_calls;
     std::mt19937 m_engine{20261219};
+    testing::BareView m_view{[this] { finished(); }};
 };
 
 void browser_floor(benchmark::State& state)
