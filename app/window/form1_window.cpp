@@ -2,6 +2,7 @@
 
 #include "app/window/boundary.h"
 #include "platform/regex/pcre2_matcher.h"
+#include "platform/system/system_resolver.h"
 
 #include <gtkmm/eventcontrollerlegacy.h>
 
@@ -77,10 +78,10 @@ std::vector<Form1Window::Placement> Form1Window::placements()
     };
 }
 
-Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random)
-    : m_held_sleeper(sleeper, m_hold),
+Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random, std::shared_ptr<const AddressSpaces> spaces)
+    : m_browser(spaces, std::make_shared<SystemResolver>()), m_inet1({}, spaces), m_held_sleeper(sleeper, m_hold),
       m_form({m_text1, m_text2, m_text3, m_list1, m_list2, m_label1},
-             {m_browser, m_held_inet1, pcre2_matcher_factory(), random, m_held_sleeper}),
+             {m_browser, m_bound_inet1, pcre2_matcher_factory(), random, m_held_sleeper}),
       m_completions(
           [this](std::string_view URL) {
               // The step before shows all it wrote before this one writes.
@@ -195,6 +196,8 @@ void Form1Window::wire_users_acts()
 {
     m_play.signal_clicked().connect(sigc::mem_fun(*this, &Form1Window::on_play_clicked));
     m_list1.act_through(m_acts);
+    // A step's navigation is the walk's: the pick runs inside the step.
+    m_browser.walks_while([this] { return m_acts.holding(); });
     m_browser.on_user_navigation([this] { return m_acts.holding(); }, [this](Act follow) { m_acts.act(follow); });
     // A press on Play takes the focus before the click runs Play_Click; the
     // address typed stays until then.

@@ -1,11 +1,13 @@
 // The transfer adapter: one synchronous fetch of a page's body as text.
 #pragma once
 
+#include "walk/address_space.h"
 #include "walk/platform.h"
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,9 +31,14 @@ struct TransferSettings {
 // so that a fetch can reuse the connection of the one before.
 class CurlTransfer final : public Transfer {
 public:
-    explicit CurlTransfer(TransferSettings settings = {});
+    explicit CurlTransfer(TransferSettings settings = {},
+                          std::shared_ptr<const AddressSpaces> spaces = std::make_shared<AddressSpaces>());
     ~CurlTransfer() override;
 
+    // The space of the page that the fetches from now on are for: none
+    // connects deeper into the user's own network, on any hop. None: the
+    // first address a fetch connects to sets it.
+    void fetch_within(std::optional<AddressSpace> page) { m_page_space = page; }
     std::string OpenURL(std::string_view address) override;
 
 private:
@@ -40,6 +47,7 @@ private:
 
     struct Handle;
     TransferSettings m_settings;
+    std::optional<AddressSpace> m_page_space;
     std::unique_ptr<Handle> m_handle;
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/loads/load_tracker.h"
+#include "platform/loads/network_guard.h"
 #include "platform/webkit/frame_reporter.h"
 #include "platform/webkit/load_deadline.h"
 #include "platform/webkit/web_process_watchdog.h"
@@ -15,6 +16,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +29,9 @@ using FollowLink = std::function<void()>;
 
 class WebKitBrowser final : public Browser {
 public:
+    // Places addresses with the standard spaces and the system's resolver.
     WebKitBrowser();
+    WebKitBrowser(std::shared_ptr<const AddressSpaces> spaces, std::shared_ptr<const Resolver> resolver);
     ~WebKitBrowser() override;
     WebKitBrowser(const WebKitBrowser&) = delete;
     WebKitBrowser& operator=(const WebKitBrowser&) = delete;
@@ -52,6 +56,20 @@ public:
         m_defer_user_navigation = std::move(defer);
     }
 
+    // The program's navigations made while walking says so are the walk's,
+    // which go no deeper into the user's own network than the page they
+    // leave; the others are the user's, which go anywhere. A navigation
+    // refused is shown as a page of the program's own that says why, at the
+    // address refused, and completes once that page has loaded.
+    void walks_while(std::function<bool()> walking) { m_walking = std::move(walking); }
+    // The space of the page at address as the browser found it when the walk
+    // went there; none for a page of the user's. What the page leads to goes
+    // no deeper.
+    std::optional<AddressSpace> space_of_page(std::string_view address) const
+    {
+        return m_network.space_of_page(address);
+    }
+
     // Tab into the page; false when the view takes no focus.
     bool focus_page();
     // Whether a key event on its way through the window is one that the page
@@ -73,6 +91,11 @@ private:
     bool defer_user_navigation(WebKitNavigationAction* action, bool new_window);
     // Starts the program's load, made by load.
     void start_navigation(std::function<void()> load);
+    // Whether decision, of a navigation into the user's own network, was
+    // taken from WebKit: refused, or held while its hosts are looked up.
+    bool check_network(WebKitPolicyDecision* decision);
+    void refuse(WebKitPolicyDecision* decision, const NetworkGuard::Passage& passage);
+    void show_refusal(const std::string& address);
     void stop_overdue_load();
     void web_process_ended();
     void complete(const std::optional<Completion>& completion) const;
@@ -84,12 +107,18 @@ private:
     Gtk::Widget* m_widget;
     WebProcessWatchdog m_watchdog{m_view};
     DocumentComplete m_document_complete;
+    std::function<bool()> m_walking;
     std::function<bool()> m_user_must_wait;
     std::function<void(FollowLink)> m_defer_user_navigation;
     // The program's latest load, made again on a fresh web process when the
     // process ends before the load has reached it.
     std::function<void()> m_latest_load;
     LoadTracker m_loads;
+    std::shared_ptr<const AddressSpaces> m_spaces;
+    std::shared_ptr<const Resolver> m_resolver;
+    NetworkGuard m_network;
+    // Expires with the browser, for the lookups that outlast it.
+    std::shared_ptr<char> m_lifetime = std::make_shared<char>();
     LoadDeadline m_deadline{request_time_out, [this] { stop_overdue_load(); }};
     // The page last committed. Once the web process has ended, the view
     // gives the address of the load it was on, which never came, or none;
