@@ -6,10 +6,10 @@
 #include "app/source_view/source_view.h"
 #include "app/window/form1_window.h"
 #include "platform/loads/error_page.h"
-#include "platform/webkit/frame_reporter.h"
 #include "platform/webkit/webkit_browser.h"
 #include "tests/display/widgets.h"
 #include "tests/display/x_server.h"
+#include "tests/gui/page_text.h"
 #include "tests/support/loopback_site.h"
 #include "tests/support/loopback_socket.h"
 #include "tests/support/main_loop.h"
@@ -181,34 +181,6 @@ const Row rows[] = {
     {"APageThatStopsTheLoadOfItsLink", [](const Servers& servers) { return servers.raw.url("/silent"); }, false,
      FailureReason::stopped_by_page, "<script>setInterval(() => window.stop(), 50);</script>"},
 };
-
-using Answer = std::shared_ptr<std::optional<std::string>>;
-
-void on_evaluated(GObject* view, GAsyncResult* result, gpointer data)
-{
-    const std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
-    JSCValue* const value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-    char* const text = value ? jsc_value_to_string(value) : nullptr;
-    **answer = text ? text : "";
-    g_free(text);
-    if (value) g_object_unref(value);
-}
-
-// What script gives, run in the program's own world of the page the view
-// shows: what the page's scripts can neither see nor change.
-std::string evaluated(Gtk::Widget& view, std::string_view script)
-{
-    const Answer answer = std::make_shared<std::optional<std::string>>();
-    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view.gobj()), script.data(), static_cast<gssize>(script.size()),
-                                        program_world, nullptr, nullptr, on_evaluated, new Answer(answer));
-    iterate_until([&] { return answer->has_value(); }, 2s);
-    return answer->value_or("");
-}
-
-std::string text_shown(Gtk::Widget& view)
-{
-    return evaluated(view, "document.body ? document.body.innerText : ''");
-}
 
 class FailingLoadsTest : public ::testing::TestWithParam<Row> {
 protected:

@@ -47,8 +47,9 @@ std::unique_ptr<httplib::Server> self_signed_server()
 
 } // namespace
 
-LoopbackSite::LoopbackSite(Scheme scheme)
-    : m_scheme(scheme), m_server(scheme == Scheme::https ? self_signed_server() : std::make_unique<httplib::Server>())
+LoopbackSite::LoopbackSite(Scheme scheme, std::string host)
+    : m_scheme(scheme), m_host(std::move(host)),
+      m_server(scheme == Scheme::https ? self_signed_server() : std::make_unique<httplib::Server>())
 {
     // Logged on arrival: a page that never ends is requested all the same.
     m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
@@ -63,8 +64,8 @@ LoopbackSite::LoopbackSite(Scheme scheme)
     m_server->set_keep_alive_max_count(100'000);
     m_server->set_keep_alive_timeout(1);
     m_server->set_tcp_nodelay(true);
-    m_port = m_server->bind_to_any_port("127.0.0.1");
-    if (m_port <= 0) throw std::runtime_error("test: no free port on 127.0.0.1");
+    m_port = m_server->bind_to_any_port(m_host);
+    if (m_port <= 0) throw std::runtime_error("test: no free port on " + m_host);
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -84,7 +85,7 @@ LoopbackSite::~LoopbackSite()
 std::string LoopbackSite::address(std::string_view path) const
 {
     const std::string scheme = m_scheme == Scheme::https ? "https" : "http";
-    return scheme + "://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+    return scheme + "://" + m_host + ":" + std::to_string(m_port) + std::string(path);
 }
 
 void LoopbackSite::route(const std::string& path, Handler handler)

@@ -1,6 +1,7 @@
-// A site on 127.0.0.1 in the test's own process: pages at paths, over http,
-// or over https with a certificate of its own making that nobody trusts;
-// every request is logged with the user agent that made it.
+// A site on 127.0.0.1, or another loopback address, in the test's own
+// process: pages at paths, over http, or over https with a certificate of
+// its own making that nobody trusts; every request is logged with the user
+// agent that made it.
 #pragma once
 
 #include <httplib.h>
@@ -29,12 +30,12 @@ public:
         bool operator==(const Request&) const = default;
     };
 
-    explicit LoopbackSite(Scheme scheme = Scheme::http);
+    explicit LoopbackSite(Scheme scheme = Scheme::http, std::string host = "127.0.0.1");
     ~LoopbackSite();
     LoopbackSite(const LoopbackSite&) = delete;
     LoopbackSite& operator=(const LoopbackSite&) = delete;
 
-    // The scheme, "://127.0.0.1:" and the port, then path.
+    // The scheme, "://", the host, ":" and the port, then path.
     std::string address(std::string_view path) const;
 
     // Routes may be added while the site serves. A path without one is
@@ -66,6 +67,7 @@ private:
     void answer(const httplib::Request& request, httplib::Response& response) const;
 
     Scheme m_scheme;
+    std::string m_host;
     std::unique_ptr<httplib::Server> m_server;
     int m_port = 0;
     std::thread m_thread;
