@@ -73,7 +73,7 @@ const Placed literals[] = {
 
 TEST(AddressSpaces, PlacesEachLiteralAtTheEdgesOfItsRange)
 {
-    const AddressSpaces spaces;
+    const AddressSpaces spaces{};
     for (const auto& [address, space] : literals) {
         SCOPED_TRACE(address);
         const std::optional<IpAddress> parsed = parse_ip_address(address);
@@ -125,7 +125,7 @@ TEST(AddressSpaces, TakesTheHostOfAWebAddress)
 // connection may take any of them; a literal needs no lookup.
 TEST(AddressSpaces, PlacesAHostFromItsResolvedAddresses)
 {
-    const AddressSpaces spaces;
+    const AddressSpaces spaces{};
     const TableResolver resolver({
         {"web.example", {"93.184.216.34", "2606:2800:220:1::"}},
         {"rebinding.example", {"93.184.216.34", "192.168.1.1"}},

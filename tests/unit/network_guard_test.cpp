@@ -31,7 +31,7 @@ protected:
     }
 
     NetworkGuard guard;
-    const AddressSpaces spaces;
+    const AddressSpaces spaces{};
     const TableResolver resolver{{
         {"web.example", {"93.184.216.34"}},
         {"router.example", {"192.168.1.1"}},
