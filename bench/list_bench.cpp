@@ -3,7 +3,7 @@
 // 32,000; and clearing 32,500. Each until the next painted frame and the
 // main loop idle again. The time that counts is the main thread's CPU; the
 // wall clock also holds the wait for the frame clock's tick.
-#include "app/window/gtk_controls.h"
+#include "app/window/list_view_box.h"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>
@@ -59,7 +59,8 @@ public:
 
 private:
     Gtk::Window m_window;
-    ListViewBox m_list;
+    TextPool m_texts;
+    ListViewBox m_list{m_texts};
 };
 
 ListWindow& list_window()

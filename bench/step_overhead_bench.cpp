@@ -10,6 +10,7 @@
 #include "app/window/form1_window.h"
 #include "app/window/wendaro_application.h"
 #include "platform/system/thread_sleeper.h"
+#include "tests/display/program_home.h"
 #include "tests/display/widgets.h"
 #include "tests/support/loopback_site.h"
 #include "tests/support/main_loop.h"
@@ -311,12 +312,8 @@ BENCHMARK(window_step_overhead)->Iterations(1)->UseManualTime()->Unit(benchmark:
 // at its end.
 int main(int argc, char** argv)
 {
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("wendaro-bench-home-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        unsetenv(variable);
+    const wendaro::testing::ProgramHome home(std::filesystem::temp_directory_path() /
+                                             ("wendaro-bench-home-" + std::to_string(getpid())));
     wendaro::start_toolkit();
     benchmark::Initialize(&argc, argv);
     {
@@ -325,6 +322,5 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
     }
     benchmark::Shutdown();
-    std::filesystem::remove_all(home);
     return 0;
 }

@@ -20,7 +20,7 @@ STANDARD_KEYS = {
 }
 # (run's function, its peer's function, how the ratio reads): a speed as a
 # fraction of the peer's, a time as a multiple of the peer's, or as what it
-# takes beyond the peer's.
+# takes beyond the peer's; a memory's growth beyond the peer's.
 REFERENCES = [
     ("pcre2_extraction", "pcre2_jit_match_alone", "speed"),
     ("pcre2_extraction", "memchr_scan", "speed"),
@@ -31,6 +31,7 @@ REFERENCES = [
     ("fetch_through_transfer", "fetch_through_libcurl", "time"),
     ("fetch_through_transfer", "fetch_through_curl_tool", "time"),
     ("window_step_overhead", "browser_floor", "difference"),
+    ("long_links_window_walk", "long_links_browser_floor", "growth"),
 ]
 # Parts of a name that say how a run was timed, not what it ran over.
 TIMING_PART = re.compile(r"^(real_time|manual_time|iterations:\d+)$")
@@ -63,6 +64,9 @@ def ratio_text(run, by_key):
             continue
         if kind == "speed":
             ratios.append(f"{run['bytes_per_second'] / other['bytes_per_second']:.2f}× {reference}")
+        elif kind == "growth":
+            growth = run["growth_per_step_MiB"] - other["growth_per_step_MiB"]
+            ratios.append(f"{growth:+.2f} MiB a step beside {reference}")
         elif kind == "difference":
             ratios.append(f"{(seconds(run) - seconds(other)) * 1e3:+.2f} ms beside {reference}")
         else:

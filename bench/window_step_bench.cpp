@@ -7,6 +7,7 @@
 // and for the whole step up to the next painted frame.
 #include "app/form1/form1.h"
 #include "app/window/gtk_controls.h"
+#include "app/window/list_view_box.h"
 #include "app/window/placed_area.h"
 #include "bench/texts.h"
 #include "tests/display/widgets.h"
@@ -124,8 +125,9 @@ public:
     SourceTextBox Text1{"Please choose URL and click on Play!\r\n"};
     EntryTextBox Text2{"http://start.test"};
     EntryTextBox Text3{"Text3"};
-    ListViewBox List1;
-    ListViewBox List2;
+    TextPool addresses;
+    ListViewBox List1{addresses};
+    ListViewBox List2{addresses};
     LabelControl Label1{"Label1"};
     testing::FakeBrowser WebBrowser1;
     PreparedTransfer Inet1;

@@ -7,7 +7,7 @@ ListIndex ListBox::count() const
     return static_cast<ListIndex>(entry_count());
 }
 
-std::string ListBox::entry_at(ListIndex index) const
+SharedText ListBox::entry_at(ListIndex index) const
 {
     return entry_text(checked_index(index));
 }
@@ -47,9 +47,20 @@ void TextBox::set_text(std::string text)
     raise();
 }
 
+void TextBox::set_text(SharedText text)
+{
+    share_text(std::move(text));
+    raise();
+}
+
 void TextBox::take_text(std::string&& text)
 {
     replace_text(text);
+}
+
+void TextBox::share_text(SharedText text)
+{
+    replace_text(*text);
 }
 
 } // namespace wendaro

@@ -49,7 +49,9 @@ public:
 
     virtual ~ListBox() = default;
     ListIndex count() const;
-    std::string entry_at(ListIndex index) const;
+    // The entry's text as the list keeps it: entries that repeat a text may
+    // share one.
+    SharedText entry_at(ListIndex index) const;
     // -1 when no entry is selected.
     virtual ListIndex selected_index() const = 0;
     void append(std::string_view text);
@@ -62,7 +64,7 @@ public:
 
 protected:
     virtual std::size_t entry_count() const = 0;
-    virtual std::string entry_text(std::size_t index) const = 0;
+    virtual SharedText entry_text(std::size_t index) const = 0;
     virtual void append_entry(std::string_view text) = 0;
     virtual void select_entry(std::size_t index) = 0;
 
@@ -78,12 +80,17 @@ public:
     // The text as it stands, shared rather than copied where the box keeps
     // it so. What is shared never changes, whatever the box is given next.
     virtual SharedText shared_text() const;
+    // A text made for the box.
     void set_text(std::string text);
+    // A text that others hold too, such as a list's entry.
+    void set_text(SharedText text);
 
 protected:
     virtual void replace_text(std::string_view text) = 0;
     // A box that can keep the text it is given takes it over; the others copy it.
     virtual void take_text(std::string&& text);
+    // A box that keeps its text as a share holds the same; the others copy it.
+    virtual void share_text(SharedText text);
 };
 
 class Label {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -19,17 +18,6 @@ namespace wendaro {
 
 // Inet1's request time-out. The browser gives each of its loads as long.
 inline constexpr std::chrono::seconds request_time_out{60};
-
-// The pages the browser goes to, numbered in turn: each navigation, the
-// program's or a page's own, goes to the next. A completion carries the
-// number of the page it belongs to.
-using PageNumber = std::uint64_t;
-
-// A document that completed: its address, and the page that holds it.
-struct Completion {
-    std::string URL;
-    PageNumber page;
-};
 
 class Browser {
 public:

@@ -107,7 +107,9 @@ bool WalkStep::backtrack(StepValues& step)
 }
 
 // Copies the history entries 1 to the integer part of r * count; the entry
-// at 0 is never copied back.
+// at 0 is never copied back. A failing start of the copy goes on into it,
+// with the index it has; a failing advance ends it, as a failing step of a
+// loop goes on past the loop.
 void WalkStep::refill_from_history(StepValues& step)
 {
     bool copying = test_or(
@@ -120,7 +122,7 @@ void WalkStep::refill_from_history(StepValues& step)
         },
         true);
     while (copying) {
-        skip_on_failure([&] { m_controls.List1.append(m_controls.List2.entry_at(to_list_index(step.RefillIndex))); });
+        skip_on_failure([&] { m_controls.List1.append(*m_controls.List2.entry_at(to_list_index(step.RefillIndex))); });
         copying = test_or(
             [&] {
                 step.RefillIndex += 1;

@@ -32,6 +32,9 @@ struct WalkPlatform {
     Sleeper& sleeper;
 };
 
+// The names of the controls, of the handler, of the form-level objects and
+// of the step's values are the window's own (Text1, LinkFinder, MatchText);
+// the rest of the code names things in its own way.
 class WalkStep {
 public:
     WalkStep(WalkControls controls, WalkPlatform platform);

@@ -22,7 +22,7 @@ void Form1::Form_Load()
 void Form1::Play_Click()
 {
     m_browser.show();
-    m_controls.Text3.set_text(m_controls.Text2.text());
+    m_controls.Text3.set_text(m_controls.Text2.shared_text());
 }
 
 void Form1::List1_Click()
@@ -36,8 +36,8 @@ void Form1::Text3_Change()
 {
     m_controls.Label1.show();
     m_controls.Label1.set_caption(status::loading_yours);
-    const std::string address = m_controls.Text3.text();
-    m_browser.navigate(address);
+    const SharedText address = m_controls.Text3.shared_text();
+    m_browser.navigate(*address);
 }
 
 void Form1::WebBrowser1_DocumentComplete(std::string_view URL)

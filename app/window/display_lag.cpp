@@ -11,6 +11,11 @@ constexpr std::chrono::milliseconds lag{8};
 
 } // namespace
 
+DisplayLag::DisplayLag(std::function<bool()> lagging)
+    : m_lagging(std::move(lagging)), m_show_waiting([this] { show_waiting(); }, lag)
+{
+}
+
 void DisplayLag::show(const void* control, std::function<void()> show)
 {
     if (m_waiting.empty() && !m_lagging()) {
@@ -18,14 +23,7 @@ void DisplayLag::show(const void* control, std::function<void()> show)
         return;
     }
     m_waiting.push_back({control, std::move(show)});
-    // Before the frame clock's own idle, so that the next frame shows them.
-    if (!m_timer.connected())
-        m_timer = Glib::signal_timeout().connect(
-            [this] {
-                show_waiting();
-                return false;
-            },
-            static_cast<unsigned>(lag.count()), Glib::PRIORITY_HIGH_IDLE);
+    m_show_waiting.ask();
 }
 
 void DisplayLag::show_waiting()
@@ -34,13 +32,13 @@ void DisplayLag::show_waiting()
     while (!m_waiting.empty())
         for (Waiting& next : std::exchange(m_waiting, {}))
             next.show();
-    m_timer.disconnect();
+    m_show_waiting.cancel();
 }
 
 void DisplayLag::forget(const void* control)
 {
     std::erase_if(m_waiting, [control](const Waiting& waiting) { return waiting.control == control; });
-    if (m_waiting.empty()) m_timer.disconnect();
+    if (m_waiting.empty()) m_show_waiting.cancel();
 }
 
 void LaggedShows::show(std::function<void()> show)

@@ -5,7 +5,7 @@
 // on this thread until the load had left.
 #pragma once
 
-#include <glibmm/main.h>
+#include "app/window/before_next_frame.h"
 
 #include <functional>
 #include <utility>
@@ -16,8 +16,7 @@ namespace wendaro {
 class DisplayLag {
 public:
     // Shows lag while lagging() holds.
-    explicit DisplayLag(std::function<bool()> lagging) : m_lagging(std::move(lagging)) {}
-    ~DisplayLag() { m_timer.disconnect(); }
+    explicit DisplayLag(std::function<bool()> lagging);
     DisplayLag(const DisplayLag&) = delete;
     DisplayLag& operator=(const DisplayLag&) = delete;
 
@@ -37,7 +36,7 @@ private:
 
     std::function<bool()> m_lagging;
     std::vector<Waiting> m_waiting;
-    sigc::connection m_timer;
+    BeforeNextFrame m_show_waiting;
 };
 
 // A control's shows: at once until it is given a lag; those waiting go with

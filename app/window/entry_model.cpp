@@ -1,6 +1,6 @@
 #include "app/window/entry_model.h"
 
-#include "app/window/readable_text.h"
+#include "platform/text/readable_text.h"
 
 #include <gtk/gtk.h>
 
@@ -11,7 +11,7 @@ namespace wendaro {
 namespace {
 
 struct Entries {
-    std::vector<std::string> texts;
+    std::vector<SharedText> texts;
     // The objects made so far, by position; null where none was asked for.
     std::vector<GtkStringObject*> objects;
 };
@@ -76,7 +76,7 @@ gpointer item_at(GListModel* list, guint position)
     if (position >= entries.texts.size()) return nullptr;
     GtkStringObject*& object = entries.objects[position];
     if (!object) {
-        const std::string& text = entries.texts[position];
+        const std::string& text = *entries.texts[position];
         const std::string_view shown = readable_part(text);
         object = gtk_string_object_new(shown.size() == text.size() ? text.c_str() : std::string(shown).c_str());
     }
@@ -123,12 +123,12 @@ std::size_t EntryModel::size() const
     return entries_of(m_object).texts.size();
 }
 
-const std::string& EntryModel::at(std::size_t index) const
+const SharedText& EntryModel::at(std::size_t index) const
 {
     return entries_of(m_object).texts.at(index);
 }
 
-void EntryModel::append(std::vector<std::string>&& texts)
+void EntryModel::append(std::vector<SharedText>&& texts)
 {
     if (texts.empty()) return;
     Entries& entries = entries_of(m_object);
@@ -147,7 +147,7 @@ void EntryModel::clear()
     if (removed == 0) return;
     release_objects(entries);
     // Fresh storage, so that a short list does not keep a long one's.
-    std::vector<std::string>().swap(entries.texts);
+    std::vector<SharedText>().swap(entries.texts);
     g_list_model_items_changed(list(), 0, removed, 0);
 }
 

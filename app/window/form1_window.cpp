@@ -82,11 +82,11 @@ Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random, std::shared_ptr
     : m_browser(spaces, std::make_shared<SystemResolver>()), m_inet1({}, spaces), m_held_sleeper(sleeper, m_hold),
       m_form({m_text1, m_text2, m_text3, m_list1, m_list2, m_label1},
              {m_browser, m_bound_inet1, pcre2_matcher_factory(), random, m_held_sleeper}),
-      m_completions(
+      m_gate(
           [this](std::string_view URL) {
               // The step before shows all it wrote before this one writes.
               m_display_lag.show_waiting();
-              m_acts.hold_during([&] { at_boundary([&] { m_form.WebBrowser1_DocumentComplete(URL); }); });
+              at_boundary([&] { m_form.WebBrowser1_DocumentComplete(URL); });
           },
           [this] { return m_browser.current_page(); })
 {
@@ -98,7 +98,7 @@ Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random, std::shared_ptr
     describe_controls();
     show_writes_with_lag();
     m_text2.widget().set_tooltip_text("Play!");
-    m_browser.on_document_complete([this](const Completion& completion) { m_completions.arrive(completion); });
+    m_browser.on_document_complete([this](const Completion& completion) { m_gate.complete(completion); });
     wire_users_acts();
     auto keys = Gtk::EventControllerLegacy::create();
     keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
@@ -195,10 +195,8 @@ void Form1Window::show_writes_with_lag()
 void Form1Window::wire_users_acts()
 {
     m_play.signal_clicked().connect(sigc::mem_fun(*this, &Form1Window::on_play_clicked));
-    m_list1.act_through(m_acts);
-    // A step's navigation is the walk's: the pick runs inside the step.
-    m_browser.walks_while([this] { return m_acts.holding(); });
-    m_browser.on_user_navigation([this] { return m_acts.holding(); }, [this](Act follow) { m_acts.act(follow); });
+    m_list1.act_through(m_gate);
+    m_browser.act_through(m_gate);
     // A press on Play takes the focus before the click runs Play_Click; the
     // address typed stays until then.
     m_text2.keep_users_text_while([this] { return holds_focus(m_text2.widget()) || holds_focus(m_play); });
@@ -206,7 +204,7 @@ void Form1Window::wire_users_acts()
 
 void Form1Window::on_play_clicked()
 {
-    m_acts.act([this] {
+    m_gate.act([this] {
         at_boundary([this] { m_form.Play_Click(); });
         m_text2.release_users_text();
     });
@@ -217,12 +215,12 @@ bool Form1Window::on_key(const Glib::RefPtr<const Gdk::Event>& event)
     return is_key(event->get_event_type()) && m_browser.key_already_used(event);
 }
 
-// A held step's fetch or pause cannot be called back on its thread: the walk
-// in progress ends with the window, here and now, as a page still loading
-// does.
+// A step's fetch or pause, held on its thread, cannot be called back: the
+// walk in progress ends with the window, here and now, as a page still
+// loading does. The window can be closed in a step only while it is held.
 bool Form1Window::on_close_request()
 {
-    if (m_hold.held()) std::_Exit(EXIT_SUCCESS);
+    if (m_gate.step_runs()) std::_Exit(EXIT_SUCCESS);
     return Gtk::Window::on_close_request();
 }
 

@@ -2,11 +2,11 @@
 // from one table, with the handlers, the browser and the hold wired to them.
 #pragma once
 
-#include "app/form1/completion_queue.h"
 #include "app/form1/form1.h"
 #include "app/form1/initial_texts.h"
-#include "app/form1/user_acts.h"
+#include "app/form1/step_gate.h"
 #include "app/window/gtk_controls.h"
+#include "app/window/list_view_box.h"
 #include "app/window/page_bound_transfer.h"
 #include "app/window/placed_area.h"
 #include "platform/fetch/curl_transfer.h"
@@ -45,14 +45,16 @@ private:
     bool on_key(const Glib::RefPtr<const Gdk::Event>& event);
 
     // Before the controls that show through it, which go first.
-    DisplayLag m_display_lag{[this] { return m_acts.holding(); }};
+    DisplayLag m_display_lag{[this] { return m_gate.step_runs(); }};
     // The controls come before the areas that hold them, so that the areas,
     // going first, let them go.
     SourceTextBox m_text1{initial::prompt};
     EntryTextBox m_text2{initial::start_address};
     HiddenTextBox m_text3{initial::address_to_load};
-    ListViewBox m_list1;
-    ListViewBox m_list2;
+    // The lists' texts, each once: a page's links go into both.
+    TextPool m_addresses;
+    ListViewBox m_list1{m_addresses};
+    ListViewBox m_list2{m_addresses};
     LabelControl m_label1{initial::status};
     Gtk::Button m_play{"Play"};
     WebKitBrowser m_browser;
@@ -65,8 +67,7 @@ private:
     PageBoundTransfer m_bound_inet1{m_inet1, m_held_inet1, m_browser};
     HeldSleeper m_held_sleeper;
     Form1 m_form;
-    UserActs m_acts;
-    CompletionQueue m_completions;
+    StepGate m_gate;
 };
 
 } // namespace wendaro

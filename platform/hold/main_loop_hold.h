@@ -19,7 +19,6 @@ public:
 
 class MainLoopHold {
 public:
-    bool held() const { return m_held; }
     // Runs work on a worker thread and dispatches the main context until it
     // has ended; rethrows what the work threw. Refuses a hold inside a hold.
     void run(const std::function<void()>& work);

@@ -1,13 +1,11 @@
 #include "platform/loads/error_page.h"
 
+#include "platform/text/readable_text.h"
 #include "walk/platform.h"
 #include "walk/utf8.h"
 
 namespace wendaro {
 namespace {
-
-// More of an address than anyone reads; the page need not lay out megabytes.
-constexpr std::size_t shown_address_characters = 2000;
 
 // The text as HTML text or attribute value.
 std::string escaped(std::string_view text)
@@ -38,17 +36,12 @@ std::string escaped(std::string_view text)
     return out;
 }
 
-// The first characters of address, whole characters only, with an ellipsis
-// where it goes on.
+// What a person reads of the address, with an ellipsis where it goes on;
+// the page need not lay out megabytes.
 std::string shown_address(std::string_view address)
 {
-    const std::string text = make_valid_utf8(address);
-    std::size_t characters = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const bool starts_a_character = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
-        if (starts_a_character && characters++ == shown_address_characters) return text.substr(0, at) + "\u2026";
-    }
-    return text;
+    const std::string_view shown = readable_part(address);
+    return make_valid_utf8(shown) + (shown.size() < address.size() ? "\u2026" : "");
 }
 
 } // namespace

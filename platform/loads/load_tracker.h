@@ -9,6 +9,7 @@
 // are one completed document.
 #pragma once
 
+#include "platform/loads/completion.h"
 #include "platform/loads/error_page.h"
 #include "walk/platform.h"
 

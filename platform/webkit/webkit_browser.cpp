@@ -266,7 +266,8 @@ WebKitBrowser::~WebKitBrowser()
 void WebKitBrowser::navigate(std::string_view address)
 {
     std::string uri(address);
-    m_network.program_navigates(in_webkits_form(uri), m_walking && m_walking() ? Initiator::walk : Initiator::user);
+    m_network.program_navigates(in_webkits_form(uri),
+                                m_acts && m_acts->step_runs() ? Initiator::walk : Initiator::user);
     start_navigation([this, uri = std::move(uri)] { webkit_web_view_load_uri(m_view, uri.c_str()); });
 }
 
@@ -277,11 +278,11 @@ void WebKitBrowser::navigate(std::string_view address)
 // The page's own navigations keep WebKit's way.
 bool WebKitBrowser::defer_user_navigation(WebKitNavigationAction* action, bool new_window)
 {
-    if (!is_users(action) || !m_defer_user_navigation) return false;
-    if (!new_window && !m_loads.leaving() && !(m_user_must_wait && m_user_must_wait())) return false;
+    if (!is_users(action) || !m_acts) return false;
+    if (!new_window && !m_loads.leaving() && !m_acts->step_runs()) return false;
     const std::shared_ptr<WebKitURIRequest> request(
         WEBKIT_URI_REQUEST(g_object_ref(webkit_navigation_action_get_request(action))), g_object_unref);
-    m_defer_user_navigation([this, request] {
+    m_acts->act([this, request] {
         m_network.program_navigates(webkit_uri_request_get_uri(request.get()), Initiator::user);
         start_navigation([this, request] { webkit_web_view_load_request(m_view, request.get()); });
     });

@@ -10,6 +10,7 @@
 #include "platform/webkit/load_deadline.h"
 #include "platform/webkit/web_process_watchdog.h"
 #include "walk/platform.h"
+#include "walk/user_acts.h"
 
 #include <gtkmm.h>
 #include <webkit/webkit.h>
@@ -24,8 +25,6 @@
 namespace wendaro {
 
 using DocumentComplete = std::function<void(const Completion& completion)>;
-// Loads the page that the user asked for in the page.
-using FollowLink = std::function<void()>;
 
 class WebKitBrowser final : public Browser {
 public:
@@ -48,20 +47,14 @@ public:
     // way.
     PageNumber current_page() const { return m_loads.current_page(); }
     // A link or form that the user follows in the page goes ahead at once,
-    // unless must_wait says so; then, and when it asks for a new window, it
-    // is handed to defer as the act that loads it in the view.
-    void on_user_navigation(std::function<bool()> must_wait, std::function<void(FollowLink)> defer)
-    {
-        m_user_must_wait = std::move(must_wait);
-        m_defer_user_navigation = std::move(defer);
-    }
-
-    // The program's navigations made while walking says so are the walk's,
-    // which go no deeper into the user's own network than the page they
-    // leave; the others are the user's, which go anywhere. A navigation
-    // refused is shown as a page of the program's own that says why, at the
-    // address refused, and completes once that page has loaded.
-    void walks_while(std::function<bool()> walking) { m_walking = std::move(walking); }
+    // unless a step runs; then, and when it asks for a new window, it is
+    // handed to acts as the act that loads it in the view. The program's
+    // navigations made while a step runs are the walk's, which go no deeper
+    // into the user's own network than the page they leave; the others are
+    // the user's, which go anywhere. A navigation refused is shown as a page
+    // of the program's own that says why, at the address refused, and
+    // completes once that page has loaded.
+    void act_through(UserActs& acts) { m_acts = &acts; }
     // The space of the page at address as the browser found it when the walk
     // went there; none for a page of the user's. What the page leads to goes
     // no deeper.
@@ -107,9 +100,7 @@ private:
     Gtk::Widget* m_widget;
     WebProcessWatchdog m_watchdog{m_view};
     DocumentComplete m_document_complete;
-    std::function<bool()> m_walking;
-    std::function<bool()> m_user_must_wait;
-    std::function<void(FollowLink)> m_defer_user_navigation;
+    UserActs* m_acts = nullptr;
     // The program's latest load, made again on a fresh web process when the
     // process ends before the load has reached it.
     std::function<void()> m_latest_load;

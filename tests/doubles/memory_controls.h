@@ -35,7 +35,7 @@ public:
 
 protected:
     std::size_t entry_count() const override { return entries.size(); }
-    std::string entry_text(std::size_t index) const override { return entries.at(index); }
+    SharedText entry_text(std::size_t index) const override { return share(entries.at(index)); }
     void append_entry(std::string_view text) override
     {
         if (fail_appends) throw ControlError("test: append refused");

@@ -14,7 +14,8 @@
 
 namespace wendaro::testing {
 
-// Says when it is pausing, for the main thread to look.
+// Says when it is pausing, for the main thread to look, and counts the
+// pauses that have ended: each a step that has come to its pick.
 class ShortSleeper final : public Sleeper {
 public:
     void sleep(std::chrono::milliseconds) override
@@ -23,11 +24,13 @@ public:
         pausing = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(length_ms.load()));
         pausing = false;
+        ++pauses_ended;
     }
 
     std::atomic<int> length_ms = 150;
     std::atomic<bool> pausing = false;
     std::atomic<int> pauses_begun = 0;
+    std::atomic<int> pauses_ended = 0;
 };
 
 // Pauses briefly, but for one pause that it holds until the test lets it

@@ -27,15 +27,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum ExitCode { closed = 0, still_running = 1, no_title_bar = 2, too_slow = 3 };
+enum ExitCode { closed = 0, still_running = 1, no_title_bar = 2, hangs = 3 };
 
-// The program has a second to end.
-void end_within_a_second(std::string_view after)
+// A program that has not ended this long after the close has not answered
+// it: the user would have given up on it. How soon it ends is the day
+// soak's figure.
+void end_before_giving_up(std::string_view after)
 {
     std::thread([after = std::string(after)] {
-        std::this_thread::sleep_for(1s);
-        std::cerr << "test: the program still runs a second after " << after << "\n";
-        std::_Exit(too_slow);
+        std::this_thread::sleep_for(10s);
+        std::cerr << "test: the program still runs ten seconds after " << after << "\n";
+        std::_Exit(hangs);
     }).detach();
 }
 
@@ -43,7 +45,7 @@ void end_within_a_second(std::string_view after)
 void close_by_window_manager(Gtk::Window& window)
 {
     window.close();
-    end_within_a_second("the close");
+    end_before_giving_up("the close");
 }
 
 Gtk::Widget* shown_close_button(Gtk::Widget& root)
@@ -65,7 +67,7 @@ void close_by_title_bar(Gtk::Window& window)
         std::_Exit(no_title_bar);
     }
     click(*button);
-    end_within_a_second("the click");
+    end_before_giving_up("the click");
 }
 
 using Close = void (*)(Gtk::Window&);
@@ -105,12 +107,12 @@ void expect_closing_ends_the_program_during_a_step(Close close)
     }
 }
 
-TEST(ClosingDeathTest, AWindowManagersCloseEndsTheProgramWithinASecondDuringAStep)
+TEST(ClosingDeathTest, AWindowManagersCloseEndsTheProgramDuringAStep)
 {
     expect_closing_ends_the_program_during_a_step(close_by_window_manager);
 }
 
-TEST(TitleBarDeathTest, TheCloseButtonEndsTheProgramWithinASecondDuringAStep)
+TEST(TitleBarDeathTest, TheCloseButtonEndsTheProgramDuringAStep)
 {
     expect_closing_ends_the_program_during_a_step(close_by_title_bar);
 }

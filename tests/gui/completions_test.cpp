@@ -44,6 +44,9 @@ constexpr std::string_view late_sentinel_frame =
     "<script>setTimeout(() => document.body.append(Object.assign(document.createElement('iframe'),"
     " {src: '/sentinel'})), 300);</script>";
 
+// Tells the server that the page has had its load event.
+constexpr std::string_view loaded_beacon = "<script>addEventListener('load', () => fetch('/loaded'));</script>";
+
 // What a page does to fake a frame's completion: it posts to the program's
 // handler from its own world, and makes a load event of its own.
 constexpr std::string_view faked_completion =
@@ -92,6 +95,14 @@ struct Site {
         for (const LoopbackSite::Request& request : loopback.requests())
             lines += (request.by_browser() ? "browser " : "transfer ") + request.path + "\n";
         return lines;
+    }
+
+    int browser_requests_of(std::string_view path) const
+    {
+        int count = 0;
+        for (const LoopbackSite::Request& request : loopback.requests())
+            count += request.by_browser() && request.path == path ? 1 : 0;
+        return count;
     }
 
     bool requested_before_first_fetch(std::string_view path) const
@@ -353,7 +364,8 @@ struct WalkRow {
     std::string_view name;
     std::function<void(Site&)> serve;
     std::string_view start;
-    int pause_ms;
+    // The first step's pause ends once the server has seen this; none: at once.
+    std::function<bool(const Site&)> first_pause_until;
     Entries fetches;                    // by the transfer, in order: one for each step
     std::string_view first_fetch_after; // the browser asked for it before any fetch
     Entries loaded_by_browser;
@@ -383,7 +395,7 @@ const WalkRow walk_rows[] = {
          site.loopback.page("/after", site.page("/after", {"/endless"}));
      },
      "/frames",
-     150,
+     nullptr,
      {"/frames", "/after"},
      "",
      {"/frame-a", "/frame-b", "/frame-c"},
@@ -398,7 +410,7 @@ const WalkRow walk_rows[] = {
          site.loopback.page("/sentinel", "<p>sentinel</p>");
      },
      "/blank-frames",
-     150,
+     nullptr,
      {"/blank-frames"},
      "/sentinel",
      {},
@@ -413,7 +425,7 @@ const WalkRow walk_rows[] = {
          site.loopback.page("/sentinel", "<p>sentinel</p>");
      },
      "/fake",
-     150,
+     nullptr,
      {"/fake"},
      "/sentinel",
      {"/fake-frame"},
@@ -426,14 +438,14 @@ const WalkRow walk_rows[] = {
          site.loopback.page("/after-stop", site.page("/after-stop", {"/endless"}));
      },
      "/stop",
-     150,
+     nullptr,
      {"/stop", "/after-stop"},
      "",
      {},
      {}},
-    // The page completes some twelve times during the step's pause; the
-    // step leaves it, and none of those runs a step. Play at rest is acted
-    // on at once.
+    // The page completes again and again during the step's pause, five
+    // times at least; the step leaves it, and none of those runs a step.
+    // Play at rest is acted on.
     {"APageThatReloadsItselfEvery50Ms",
      [](Site& site) {
          site.loopback.page("/storm",
@@ -441,23 +453,23 @@ const WalkRow walk_rows[] = {
          site.loopback.page("/restart", site.page("/restart", {"/endless"}));
      },
      "/storm",
-     600,
+     [](const Site& site) { return site.browser_requests_of("/storm") > 5; },
      {"/storm", "/restart"},
      "",
      {},
      {},
      "/restart"},
-    // It completes "/elsewhere" during the step's pause; the step then leaves
+    // It loads "/elsewhere" during the step's pause; the step then leaves
     // for "/endless", and "/elsewhere" starts nothing.
     {"APageThatSendsItselfElsewhere300MsAfterItsLoad",
      [](Site& site) {
          site.loopback.page("/self", site.page("/self", {"/endless"},
                                                "<script>addEventListener('load', () => setTimeout(() =>"
                                                " location.href = '/elsewhere', 300));</script>"));
-         site.loopback.page("/elsewhere", site.page("/elsewhere", {"/decoy"}));
+         site.loopback.page("/elsewhere", site.page("/elsewhere", {"/decoy"}, std::string(loaded_beacon)));
      },
      "/self",
-     800,
+     [](const Site& site) { return site.loopback.requested("/loaded", true); },
      {"/self"},
      "",
      {"/elsewhere"},
@@ -467,10 +479,12 @@ const WalkRow walk_rows[] = {
 // One row walked in a window of its own; each pick is the newest candidate.
 class CompletionWalk {
 public:
-    explicit CompletionWalk(const WalkRow& row)
+    explicit CompletionWalk(const WalkRow& row) : m_sleeper(row.first_pause_until ? 1 : 0)
     {
         row.serve(site);
-        m_sleeper.length_ms = row.pause_ms;
+        if (row.first_pause_until)
+            run_when([this, until = row.first_pause_until] { return m_sleeper.holding && until(site); },
+                     [this] { m_sleeper.open(); });
         m_window->present();
         EXPECT_TRUE(iterate_until([this] { return m_window->get_child()->get_width() > 0; }));
         play_from(row.start);
@@ -488,13 +502,13 @@ public:
         const std::string caption = widget_named<Gtk::Inscription>(*m_window, "Label1").get_text();
         const std::string destination = widget_named<Gtk::Entry>(*m_window, "Text2").get_text();
         return caption == status::redirecting && destination == site.loopback.address(path) &&
-               site.loopback.requested(path, true) && !m_sleeper.pausing;
+               site.loopback.requested(path, true);
     }
 
     Site site;
 
 private:
-    ShortSleeper m_sleeper;
+    GatedSleeper m_sleeper;
     RepeatingRandom m_random{{0.999F}};
     std::unique_ptr<Form1Window> m_window = std::make_unique<Form1Window>(m_sleeper, m_random);
 };
@@ -512,7 +526,7 @@ TEST_P(CompletionWalkTest, StepsRunForEachCompletedDocumentOfThePageTheBrowserIs
     if (!row.played_at_rest.empty()) {
         ASSERT_TRUE(rested(1)) << site.log();
         walk.play_from(row.played_at_rest);
-        EXPECT_TRUE(iterate_until([&] { return site.loopback.requested(row.played_at_rest, true); }, 1s));
+        EXPECT_TRUE(iterate_until([&] { return site.loopback.requested(row.played_at_rest, true); }));
     }
     ASSERT_TRUE(rested(row.fetches.size())) << site.log();
     EXPECT_EQ(site.fetches(), row.fetches) << site.log();

@@ -31,7 +31,7 @@ TEST(DisplayLag, ShowsInTheOrderAskedAndAtOnceOnlyWhenNothingWaits)
     lagging = false;
     label.show(show("after the step"));
     EXPECT_EQ(shown, Shown{"at rest"});
-    EXPECT_TRUE(iterate_until([&] { return shown.size() == 4; }, std::chrono::seconds(1)));
+    EXPECT_TRUE(iterate_until([&] { return shown.size() == 4; }));
     EXPECT_EQ(shown, (Shown{"at rest", "caption", "address", "after the step"}));
 }
 

@@ -1,5 +1,5 @@
 #include "app/window/gtk_controls.h"
-#include "app/window/readable_text.h"
+#include "platform/text/readable_text.h"
 #include "tests/display/widgets.h"
 #include "tests/display/x_server.h"
 #include "tests/support/main_loop.h"
@@ -76,7 +76,8 @@ TEST_F(EntryTextBoxTest, WhatTheUserTypesBeforeAWriteShowsStaysTheirs)
     EXPECT_EQ(box.widget().get_text(), "http://start.test");
     // GTK's change, as the user's typing makes it.
     box.widget().set_text("http://start.test/typed");
-    iterate_until([] { return false; }, std::chrono::milliseconds(100));
+    // As the lag shows what waits, when its time has come.
+    lag.show_waiting();
     EXPECT_EQ(box.widget().get_text(), "http://start.test/typed");
     EXPECT_EQ(box.text(), "http://start.test/typed");
 }

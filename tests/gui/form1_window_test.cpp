@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 namespace wendaro::testing {
 namespace {
@@ -220,7 +221,7 @@ TEST_F(Form1WindowTest, KeepsDrawingDuringThePause)
     window->add_tick_callback([](const Glib::RefPtr<Gdk::FrameClock>&) { return true; });
     window->get_frame_clock()->signal_paint().connect([&] { frames_in_pause += sleeper.pausing ? 1 : 0; });
     play_from("/p0");
-    ASSERT_TRUE(iterate_until([&] { return sleeper.pauses_begun > 0 && caption() == status::redirecting; }));
+    ASSERT_TRUE(iterate_until([&] { return sleeper.pauses_ended > 0; }));
     EXPECT_GE(frames_in_pause, 1);
 }
 
@@ -255,9 +256,8 @@ TEST_F(Form1WindowTest, ADeadLinkCompletesAndTheWalkGoesOnWithTheLinksOfThePageB
     const std::string dead = refusing.address("/gone");
     site.page("/before", "<p>page /before</p><a href=\"" + dead + "\">gone</a>");
     play_from("/before");
-    // The window shows the step's last writes a moment after its pause.
-    EXPECT_TRUE(iterate_until(
-        [&] { return sleeper.pauses_begun >= 3 && !sleeper.pausing && caption() == status::redirecting; }));
+    // Each step picks the dead link again, and the walk goes on so for good.
+    ASSERT_TRUE(iterate_until([&] { return sleeper.pauses_ended >= 3; }));
     EXPECT_EQ(entry_text("Text2"), dead);
     EXPECT_EQ(location(), dead);
     EXPECT_EQ(site.fetches_of("/before"), 1);
@@ -275,15 +275,25 @@ TEST_F(Form1WindowTest, AWebProcessGrownLargeIsRenewedBetweenTwoStepsLosingNoLoa
 {
     // 300 MB that the page keeps: its process is past the size at which it
     // is renewed.
-    site.page("/large", walk_page("/large", {"/after"}) +
-                            "<script>window.kept = [];"
-                            "for (let i = 0; i < 300; ++i) kept.push(new Uint8Array(1 << 20).fill(1));</script>");
+    const std::string large = walk_page("/large", {"/after"}) +
+                              "<script>window.kept = [];"
+                              "for (let i = 0; i < 300; ++i) kept.push(new Uint8Array(1 << 20).fill(1));</script>";
+    // The web processes as the step on the large page fetches it, before
+    // its pick sends the browser on.
+    std::mutex mutex;
+    std::vector<pid_t> during_large;
+    site.route("/large", [&](const httplib::Request& request, httplib::Response& response) {
+        if (!LoopbackSite::Request{request.path, request.get_header_value("User-Agent")}.by_browser()) {
+            const std::lock_guard lock(mutex);
+            during_large = web_processes();
+        }
+        response.set_content(large, "text/html");
+    });
     site.page("/after", walk_page("/after", {"/endless"}));
     site.endless("/endless");
-    std::vector<pid_t> during_large;
-    run_when([&] { return site.requested("/large", false); }, [&] { during_large = web_processes(); });
     play_from("/large");
     ASSERT_TRUE(iterate_until([&] { return resting_on("/endless"); }));
+    const std::lock_guard lock(mutex);
     ASSERT_FALSE(during_large.empty());
     const std::vector<pid_t> at_rest = web_processes();
     for (const pid_t renewed : during_large)

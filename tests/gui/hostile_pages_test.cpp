@@ -3,6 +3,7 @@
 // there, drawing all along, with one window and nothing written.
 #include "app/source_view/source_view.h"
 #include "app/window/form1_window.h"
+#include "tests/display/page_script.h"
 #include "tests/display/widgets.h"
 #include "tests/display/x_server.h"
 #include "tests/doubles/window_doubles.h"
@@ -291,45 +292,30 @@ public:
     // click has made the browser request what it requests.
     void click_page(std::string_view path, std::string_view requests)
     {
-        ASSERT_TRUE(iterate_until([&] { return shows_parsed(path); }, 10s)) << "the browser does not show " << path;
+        ASSERT_TRUE(iterate_until([&] { return shows_parsed(path); })) << "the browser does not show " << path;
         click(widget_named<Gtk::Widget>(*m_window, "WebBrowser1"));
-        EXPECT_TRUE(iterate_until([&] { return m_sites.plain.requested(requests, true); }, 10s)) << requests;
+        EXPECT_TRUE(iterate_until([&] { return m_sites.plain.requested(requests, true); })) << requests;
     }
 
-    // Asks for a frame, and says whether it is painted within a second.
+    // Asks for a frame, and says whether it is painted.
     bool paints_again()
     {
         const int before = paints;
         m_window->queue_draw();
-        return iterate_until([&] { return paints > before; }, 1s);
+        return iterate_until([&] { return paints > before; });
     }
 
     int paints = 0;
     int ticks_in_pause = 0;
 
 private:
-    using Answer = std::shared_ptr<std::optional<bool>>;
-
     // Whether the page the browser shows is the one at path, its body parsed:
     // a click then reaches what the page holds.
     bool shows_parsed(std::string_view path)
     {
-        const std::string script =
-            "location.pathname == '" + std::string(path) + "' && document.readyState != 'loading'";
-        const Answer answer = std::make_shared<std::optional<bool>>();
-        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(widget_named<Gtk::Widget>(*m_window, "WebBrowser1").gobj()),
-                                            script.c_str(), -1, nullptr, nullptr, nullptr, on_evaluated,
-                                            new Answer(answer));
-        iterate_until([&] { return answer->has_value(); }, 1s);
-        return answer->value_or(false);
-    }
-
-    static void on_evaluated(GObject* view, GAsyncResult* result, gpointer data)
-    {
-        const std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
-        JSCValue* const value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-        **answer = value && jsc_value_to_boolean(value);
-        if (value) g_object_unref(value);
+        return script_result(widget_named<Gtk::Widget>(*m_window, "WebBrowser1"),
+                             "location.pathname == '" + std::string(path) + "' && document.readyState != 'loading'") ==
+               "true";
     }
 
     bool on_tick(const Glib::RefPtr<Gdk::FrameClock>&)
@@ -362,7 +348,7 @@ TEST_P(HostilePagesTest, TheWalkGoesOnDrawingInOneWindowAndWritesNothing)
     EXPECT_TRUE(g_utf8_validate(source.data(), static_cast<gssize>(source.size()), nullptr));
     EXPECT_NE(source.find(row.text1_holds), std::string::npos);
     for (const std::string& path : row.loaded_by_browser)
-        EXPECT_TRUE(iterate_until([&] { return walk.sites().plain.requested(path, true); }, 2s)) << path;
+        EXPECT_TRUE(iterate_until([&] { return walk.sites().plain.requested(path, true); })) << path;
     for (const std::string& path : row.never_loaded) {
         EXPECT_FALSE(walk.sites().plain.requested(path, true)) << path;
         EXPECT_FALSE(walk.sites().plain.requested(path, false)) << path;
@@ -422,13 +408,22 @@ const Act acts[] = {
 constexpr std::size_t runaway_memory = std::size_t{4} << 30;
 constexpr auto runaway_time = 60s;
 
-// The page of one act, walked to from Play, in a window of its own.
+// Tells the server that the page has had the user's click or right click,
+// and has done all it does at once for it: the program has been asked what
+// it asks for by then.
+constexpr std::string_view gesture_beacon =
+    "<script>for (const type of ['click', 'contextmenu'])"
+    " addEventListener(type, () => setTimeout(() => navigator.sendBeacon('/gestured')));</script>";
+
+// The page of one act, walked to from Play, in a window of its own. Play is
+// pressed during the first step's pause, which holds until then.
 class ActWalk {
 public:
     explicit ActWalk(const Act& act)
     {
-        const std::string page = m_sites.page("/hostile", {"/next"}, act.page);
         const bool waits = act.gesture != Act::Gesture::none;
+        const std::string page =
+            m_sites.page("/hostile", {"/next"}, act.page + (waits ? std::string(gesture_beacon) : ""));
         if (act.refused_with_password)
             m_sites.plain.basic_authentication("/hostile", page);
         else
@@ -439,8 +434,14 @@ public:
         m_sites.plain.endless("/played-at-rest");
         m_window->present();
         EXPECT_TRUE(iterate_until([this] { return m_window->get_child()->get_width() > 0; }));
+        widget_named<Gtk::Button>(*m_window, "Play").signal_clicked().connect([this] { ++m_plays; });
         play("/hostile");
-        run_when([this] { return m_sleeper.pausing.load(); }, [this] { play("/played"); });
+        // Once the press has reached the window, the step may go on.
+        run_when([this] { return m_sleeper.holding.load(); },
+                 [this] {
+                     play("/played");
+                     run_when([this] { return m_plays == 2; }, [this] { m_sleeper.open(); });
+                 });
     }
 
     void play(std::string_view path)
@@ -453,15 +454,17 @@ public:
     // complete.
     void act_on_page(Act::Gesture gesture)
     {
-        ASSERT_TRUE(iterate_until([this] { return requested("/held"); })) << "the page is not shown";
-        iterate_until([] { return false; }, 500ms);
+        ASSERT_TRUE(iterate_until([this] { return requested("/held") && laid_out(); })) << "the page is not shown";
         Gtk::Widget& page = widget_named<Gtk::Widget>(*m_window, "WebBrowser1");
         if (gesture == Act::Gesture::click)
             click(page);
         else
             right_click(page);
-        // A menu shows at once; what the page asks for comes within a second.
-        m_menu_shown = iterate_until([this] { return shows_a_menu(); }, 1s);
+        ASSERT_TRUE(iterate_until([this] { return requested("/gestured"); })) << "the page has not had the gesture";
+        // What the page asked of the window for it was on its way before the
+        // page told the server.
+        settle();
+        m_menu_shown = shows_a_menu();
         m_sites.plain.release();
     }
 
@@ -478,17 +481,24 @@ public:
         bool hidden = false;
         m_window->signal_hide().connect([&hidden] { hidden = true; });
         m_window->close();
-        return iterate_until(
-            [&hidden] {
-                bool shown = false;
-                for (Gtk::Window* window : Gtk::Window::list_toplevels())
-                    shown = shown || window->get_visible();
-                return hidden && !shown;
-            },
-            1s);
+        return iterate_until([&hidden] {
+            bool shown = false;
+            for (Gtk::Window* window : Gtk::Window::list_toplevels())
+                shown = shown || window->get_visible();
+            return hidden && !shown;
+        });
     }
 
 private:
+    // Whether the page is parsed and laid out, so that a click on the pane's
+    // middle reaches what the page holds there.
+    bool laid_out()
+    {
+        return script_result(widget_named<Gtk::Widget>(*m_window, "WebBrowser1"),
+                             "document.readyState != 'loading' && document.elementFromPoint(innerWidth / 2,"
+                             " innerHeight / 2) !== null") == "true";
+    }
+
     bool shows_a_menu() const
     {
         Gtk::Widget* const menu = first_descendant_of_type(*m_window, GTK_TYPE_POPOVER);
@@ -496,9 +506,10 @@ private:
     }
 
     Sites m_sites;
-    ShortSleeper m_sleeper;
+    GatedSleeper m_sleeper{1};
     RepeatingRandom m_random{{0.999F}};
     std::unique_ptr<Form1Window> m_window = std::make_unique<Form1Window>(m_sleeper, m_random);
+    int m_plays = 0;
     bool m_menu_shown = false;
 };
 
@@ -518,7 +529,7 @@ TEST_P(HostileActsTest, TheWalkGoesOnPlayWorksAndTheWindowClosesWithNothingOpene
     }
     EXPECT_EQ(walk.fetches_of("/played"), 1) << "Play during the walk loads nothing";
     walk.play("/played-at-rest");
-    EXPECT_TRUE(iterate_until([&] { return walk.requested("/played-at-rest"); }, 5s)) << "Play loads nothing";
+    EXPECT_TRUE(iterate_until([&] { return walk.requested("/played-at-rest"); })) << "Play loads nothing";
     EXPECT_EQ(Gtk::Window::list_toplevels().size(), 1U);
     EXPECT_EQ(files_written_under_home("hostile"), Entries{});
     EXPECT_EQ(folder.files(), Entries{});

@@ -1,5 +1,5 @@
-#include "app/window/gtk_controls.h"
-#include "app/window/readable_text.h"
+#include "app/window/list_view_box.h"
+#include "platform/text/readable_text.h"
 #include "tests/display/widgets.h"
 #include "tests/display/x_server.h"
 #include "tests/support/main_loop.h"
@@ -26,7 +26,8 @@ protected:
     ~ListViewBoxTest() override { window.unset_child(); }
 
     Gtk::Window window;
-    ListViewBox list;
+    TextPool texts;
+    ListViewBox list{texts};
     int clicks = 0;
 };
 
@@ -35,7 +36,7 @@ TEST_F(ListViewBoxTest, ReadsBackBatchedAppendsAndRaisesTheClickOncePerSelection
     for (int i = 0; i < 1000; ++i)
         list.append("http://" + std::to_string(i) + ".test");
     EXPECT_EQ(list.count(), 1000);
-    EXPECT_EQ(list.entry_at(999), "http://999.test");
+    EXPECT_EQ(*list.entry_at(999), "http://999.test");
     // The walk pauses between its appends and its pick: the view lays the
     // rows out meanwhile, and only then can place one.
     wait_for_frame(list.widget());
@@ -70,7 +71,7 @@ TEST_F(ListViewBoxTest, SpaceEnterAndArrowKeysChooseARowOnce)
         clicks = 0;
         point_at(list.widget());
         press_key(list.widget(), test.keyval);
-        EXPECT_TRUE(iterate_until([&] { return clicks > 0; }, std::chrono::seconds(2)));
+        EXPECT_TRUE(iterate_until([&] { return clicks > 0; }));
         settle();
         EXPECT_EQ(clicks, 1);
         EXPECT_EQ(list.selected_index(), test.chosen);
@@ -96,13 +97,35 @@ TEST_F(ListViewBoxTest, RowsShowTheReadablePartOfALongEntry)
     wait_for_frame(list.widget());
     std::vector<std::string> readable;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(list.entry_at(static_cast<ListIndex>(i)), entries[i]);
+        EXPECT_EQ(*list.entry_at(static_cast<ListIndex>(i)), entries[i]);
         readable.emplace_back(readable_part(entries[i]));
     }
     std::vector<std::string> shown;
     collect_label_texts(list.widget(), shown);
     EXPECT_EQ(shown, readable);
     EXPECT_EQ(list_entries(list.widget()), readable);
+}
+
+// The walk appends each link to both lists, and a page it comes back to
+// brings the same links again: one text for all of them.
+TEST_F(ListViewBoxTest, EntriesThatRepeatAnAddressShareItsTextAcrossLists)
+{
+    ListViewBox history{texts};
+    const std::string long_address = "http://long.test/" + std::string(2'000'000, 'x');
+    for (int step = 0; step < 3; ++step) {
+        list.append(long_address);
+        history.append(long_address);
+    }
+    list.append(std::string(long_address) + "y");
+    EXPECT_EQ(texts.size(), 2U);
+    for (ListIndex i = 0; i < 3; ++i) {
+        EXPECT_EQ(list.entry_at(i), list.entry_at(0));
+        EXPECT_EQ(history.entry_at(i), list.entry_at(0));
+    }
+    EXPECT_NE(list.entry_at(3), list.entry_at(0));
+    list.clear();
+    history.clear();
+    EXPECT_EQ(texts.size(), 0U) << "the texts go with the last entries that hold them";
 }
 
 int labels_in(Gtk::Widget& root)
@@ -117,10 +140,11 @@ int labels_in(Gtk::Widget& root)
 // screen for the first time.
 TEST(ListViewBoxRows, GetTheirTextsOnlyOnceTheListIsOnScreen)
 {
-    ListViewBox list;
+    TextPool texts;
+    ListViewBox list{texts};
     for (int i = 0; i < 10; ++i)
         list.append("http://" + std::to_string(i) + ".test");
-    EXPECT_EQ(list.entry_at(9), "http://9.test");
+    EXPECT_EQ(*list.entry_at(9), "http://9.test");
     Gtk::Window window;
     list.widget().set_visible(false);
     window.set_child(list.widget());
@@ -144,8 +168,8 @@ TEST(EntryModel, GivesTheSameObjectForAPositionAndTellsEachBatchOnce)
                          static_cast<std::vector<std::vector<guint>>*>(record)->push_back({position, removed, added});
                      }),
                      &changes);
-    model.append({"http://a.test", "http://b.test", "http://c.test"});
-    model.append({"http://d.test"});
+    model.append({share("http://a.test"), share("http://b.test"), share("http://c.test")});
+    model.append({share("http://d.test")});
     EXPECT_EQ(g_list_model_get_n_items(model.list()), 4u);
     auto* const second = GTK_STRING_OBJECT(g_list_model_get_item(model.list(), 1));
     auto* const again = GTK_STRING_OBJECT(g_list_model_get_item(model.list(), 1));
@@ -156,8 +180,8 @@ TEST(EntryModel, GivesTheSameObjectForAPositionAndTellsEachBatchOnce)
     EXPECT_STREQ(gtk_string_object_get_string(second), "http://b.test") << "a holder keeps its object";
     g_object_unref(second);
     g_object_unref(again);
-    model.append({"http://e.test"});
-    EXPECT_EQ(model.at(0), "http://e.test");
+    model.append({share("http://e.test")});
+    EXPECT_EQ(*model.at(0), "http://e.test");
     EXPECT_EQ(changes, (std::vector<std::vector<guint>>{{0, 0, 3}, {3, 0, 1}, {0, 4, 0}, {0, 0, 1}}));
 }
 

@@ -4,11 +4,12 @@
 // classifier double counts them: nothing leaves loopback.
 #include "app/window/form1_window.h"
 #include "platform/loads/error_page.h"
+#include "platform/webkit/frame_reporter.h"
+#include "tests/display/page_script.h"
 #include "tests/display/widgets.h"
 #include "tests/display/x_server.h"
 #include "tests/doubles/network_doubles.h"
 #include "tests/doubles/window_doubles.h"
-#include "tests/gui/page_text.h"
 #include "tests/support/loopback_site.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/pages.h"
@@ -61,7 +62,12 @@ protected:
         click(widget_named<Gtk::Widget>(*m_window, "Play"));
     }
 
-    std::string pane_text() { return text_shown(widget_named<Gtk::Widget>(*m_window, "WebBrowser1")); }
+    // What the pane shows, read in the program's own world.
+    std::string pane_text()
+    {
+        return script_result(widget_named<Gtk::Widget>(*m_window, "WebBrowser1"),
+                             "document.body ? document.body.innerText : ''", program_world);
+    }
 
     // From the start page on, until the walk has gone on to the web: there
     // it rests, and the pane shows the page before, since the page on never

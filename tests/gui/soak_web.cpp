@@ -84,7 +84,8 @@ FolderServer::FolderServer(const std::filesystem::path& folder)
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, output[0]);
     const std::string directory = folder.string();
-    const char* const argv[] = {"python3", "-u", WENDARO_SOAK_WEB_SERVER, directory.c_str(), nullptr};
+    const std::string test = std::to_string(getpid());
+    const char* const argv[] = {"python3", "-u", WENDARO_SOAK_WEB_SERVER, directory.c_str(), test.c_str(), nullptr};
     const int spawned = posix_spawnp(&m_pid, "python3", &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);

@@ -4,11 +4,15 @@
 soak_web.cpp): "silent" takes the request and never answers, "reset" resets
 the connection, and "endless-body" and the pages that stop their own load
 send their file, then a byte a second for as long as the client stays (a
-frame of theirs is sent whole). The folder is the first argument; the first
-line printed names the port."""
+frame of theirs is sent whole). The folder is the first argument, the test's
+process the second: the server ends with it, however it ends. The first line
+printed names the port."""
 
+import ctypes
 import functools
 import http.server
+import os
+import signal
 import socket
 import struct
 import sys
@@ -73,7 +77,18 @@ class Server(http.server.ThreadingHTTPServer):
     request_queue_size = 128
 
 
+PR_SET_PDEATHSIG = 1
+
+
+def end_with(parent):
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+    # Gone before the kernel was told: nobody would end this server.
+    if os.getppid() != parent:
+        sys.exit(1)
+
+
 def main():
+    end_with(int(sys.argv[2]))
     handler = functools.partial(Handler, directory=sys.argv[1])
     server = Server(("127.0.0.1", 0), handler)
     print(f"Serving HTTP on 127.0.0.1 port {server.server_address[1]}", flush=True)

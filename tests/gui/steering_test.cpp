@@ -281,7 +281,7 @@ TEST_P(SteeringTest, TheActTakesEffectOnceAndTheWalkGoesOn)
     SteeringWalk walk(moment, act.hub_more);
     walk.when_held([&] {
         act.make(walk);
-        EXPECT_TRUE(iterate_until([&] { return act.made(walk); }, 5s)) << "the act was not made";
+        EXPECT_TRUE(iterate_until([&] { return act.made(walk); })) << "the act was not made";
     });
     ASSERT_TRUE(iterate_until([&] { return walk.acted && walk.resting_on("/after"); }, 30s))
         << "the walk does not go on to its rest";
@@ -327,12 +327,17 @@ public:
         });
         m_window->present();
         EXPECT_TRUE(iterate_until([this] { return m_window->get_child()->get_width() > 0; }));
-        widget_named<Gtk::Entry>(*m_window, "Text2").set_text(site.address("/c0"));
+        auto& text2 = widget_named<Gtk::Entry>(*m_window, "Text2");
+        text2.signal_changed().connect([this, &text2] { m_texts_shown.push_back(text2.get_text()); });
+        text2.set_text(site.address("/c0"));
         click(control("Play"));
     }
 
     Gtk::Widget& control(std::string_view name) { return widget_named<Gtk::Widget>(*m_window, name); }
     std::string text2() const { return widget_named<Gtk::Entry>(*m_window, "Text2").get_text(); }
+    // Every text that Text2 has shown, in turn: a step's destination shows
+    // until the next step's, which may follow at once.
+    const Entries& texts_shown() const { return m_texts_shown; }
     int steps() const
     {
         int fetches = 0;
@@ -352,6 +357,7 @@ private:
     ShortSleeper m_sleeper;
     RepeatingRandom m_random{{0.999F}};
     std::unique_ptr<Form1Window> m_window = std::make_unique<Form1Window>(m_sleeper, m_random);
+    Entries m_texts_shown;
 };
 
 TEST(SteeringTypingTest, TheAddressTypedStaysUntilPlayTakesItOrTheFocusLeavesThenTheStepsWriteAgain)
@@ -375,11 +381,16 @@ TEST(SteeringTypingTest, TheAddressTypedStaysUntilPlayTakesItOrTheFocusLeavesThe
         type_text(walk.control("Text2"), typed.substr(half.size()));
         ASSERT_TRUE(walk.after_steps(2));
         EXPECT_EQ(walk.text2(), typed);
+        const std::size_t shown_before = walk.texts_shown().size();
         click(walk.control(test.leave_on));
-        EXPECT_TRUE(iterate_until([&] {
-            const std::string destination = walk.text2();
-            return destination != typed && destination.starts_with(walk.site.address(test.then_at));
-        })) << walk.text2();
+        const auto a_destination_shown = [&] {
+            const Entries& shown = walk.texts_shown();
+            return std::any_of(shown.begin() + static_cast<long>(shown_before), shown.end(),
+                               [&](const std::string& text) {
+                                   return text != typed && text.starts_with(walk.site.address(test.then_at));
+                               });
+        };
+        EXPECT_TRUE(iterate_until(a_destination_shown)) << walk.text2();
         EXPECT_EQ(walk.site.requested("/typed", true), test.leave_on == "Play");
     }
 }

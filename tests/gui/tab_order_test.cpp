@@ -1,4 +1,5 @@
 #include "app/window/form1_window.h"
+#include "tests/display/page_script.h"
 #include "tests/display/widgets.h"
 #include "tests/display/x_server.h"
 #include "tests/doubles/window_doubles.h"
@@ -49,7 +50,7 @@ public:
         for (std::size_t press = 0; press < presses; ++press) {
             const std::string before = current();
             press_key(m_window, XK_Tab, modifier);
-            iterate_until([&] { return current() != before; }, 5s);
+            iterate_until([&] { return current() != before; });
             reached.push_back(current());
         }
         return reached;
@@ -73,28 +74,8 @@ private:
 
     std::string page_element()
     {
-        auto* const view = WEBKIT_WEB_VIEW(widget_named<Gtk::Widget>(m_window, "WebBrowser1").gobj());
-        struct Answer {
-            std::string text = "unanswered";
-            bool done = false;
-        } answer;
-        webkit_web_view_evaluate_javascript(
-            view, "document.activeElement === document.body ? 'page' : 'page:' + document.activeElement.id", -1,
-            nullptr, nullptr, nullptr,
-            +[](GObject* source, GAsyncResult* result, gpointer data) {
-                auto* const reply = static_cast<Answer*>(data);
-                if (JSCValue* const value =
-                        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr)) {
-                    char* const text = jsc_value_to_string(value);
-                    reply->text = text;
-                    g_free(text);
-                    g_object_unref(value);
-                }
-                reply->done = true;
-            },
-            &answer);
-        iterate_until([&answer] { return answer.done; }, 5s);
-        return answer.text;
+        return script_result(widget_named<Gtk::Widget>(m_window, "WebBrowser1"),
+                             "document.activeElement === document.body ? 'page' : 'page:' + document.activeElement.id");
     }
 
     // The row's own label names it.

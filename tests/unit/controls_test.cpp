@@ -12,9 +12,9 @@ TEST(ListBox, KeepsEntriesInTheOrderAdded)
     list.append("A");
     list.append("B");
     EXPECT_EQ(list.count(), 3);
-    EXPECT_EQ(list.entry_at(0), "B");
-    EXPECT_EQ(list.entry_at(1), "A");
-    EXPECT_EQ(list.entry_at(2), "B");
+    EXPECT_EQ(*list.entry_at(0), "B");
+    EXPECT_EQ(*list.entry_at(1), "A");
+    EXPECT_EQ(*list.entry_at(2), "B");
     EXPECT_THROW((void)list.entry_at(3), ControlError);
     EXPECT_THROW((void)list.entry_at(-1), ControlError);
 }
@@ -28,7 +28,7 @@ TEST(ListBox, RefusesTheEntryPast32767)
     EXPECT_TRUE(list.full());
     EXPECT_EQ(list.count(), 32'767);
     EXPECT_THROW(list.append("one too many"), ControlError);
-    EXPECT_EQ(list.entry_at(32'766), "last");
+    EXPECT_EQ(*list.entry_at(32'766), "last");
 }
 
 TEST(ListBox, SelectingRaisesTheClickEveryTimeAndOnlyForAnEntry)

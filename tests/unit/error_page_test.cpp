@@ -1,4 +1,5 @@
 #include "platform/loads/error_page.h"
+#include "platform/text/readable_text.h"
 
 #include "walk/utf8.h"
 
@@ -60,7 +61,8 @@ TEST(ErrorPage, ShowsAHostileAddressAsTextOnAPageThatRunsAndLoadsNothing)
     EXPECT_NE(page.find("color-scheme: light dark"), std::string::npos);
 }
 
-// Two thousand characters of a megabyte, cut between two characters.
+// What a person reads of a megabyte, cut between two characters; a byte
+// that is no UTF-8 shows as the replacement character.
 TEST(ErrorPage, ShowsTheStartOfAVeryLongAddressInWholeCharacters)
 {
     std::string address = "http://h.invalid/";
@@ -69,10 +71,12 @@ TEST(ErrorPage, ShowsTheStartOfAVeryLongAddressInWholeCharacters)
     const std::string page = error_page(address, FailureReason::other);
     EXPECT_LT(page.size(), 8000U);
     EXPECT_TRUE(is_valid_utf8(page));
-    const std::string shown = address.substr(0, 17 + 2 * (2000 - 17));
+    const std::string shown = address.substr(0, 17 + 2 * (readable_characters - 17));
     EXPECT_NE(page.find(">" + shown + "\u2026<"), std::string::npos);
-    const std::string short_address = "http://h.invalid/" + std::string(1983, 'a');
-    EXPECT_NE(error_page(short_address, FailureReason::other).find(">" + short_address + "<"), std::string::npos);
+    const std::string whole = "http://h.invalid/" + std::string(readable_characters - 17, 'a');
+    EXPECT_NE(error_page(whole, FailureReason::other).find(">" + whole + "<"), std::string::npos);
+    EXPECT_NE(error_page("http://h.invalid/\xff", FailureReason::other).find(">http://h.invalid/\ufffd<"),
+              std::string::npos);
 }
 
 } // namespace

@@ -17,12 +17,10 @@ using namespace std::chrono_literals;
 TEST(MainLoopHold, DispatchesTheMainContextWhileTheWorkRunsAndRefusesAHoldInside)
 {
     MainLoopHold hold;
-    bool dispatched_while_held = false;
     bool nested_refused = false;
     std::promise<void> dispatched;
     run_when([] { return true; },
              [&] {
-                 dispatched_while_held = hold.held();
                  try {
                      hold.run([] {});
                  } catch (const HoldError&) {
@@ -32,16 +30,15 @@ TEST(MainLoopHold, DispatchesTheMainContextWhileTheWorkRunsAndRefusesAHoldInside
              });
     // The work ends once the main context has run the action, or fails to.
     hold.run([&] { dispatched.get_future().wait_for(10s); });
-    EXPECT_TRUE(dispatched_while_held);
-    EXPECT_TRUE(nested_refused);
-    EXPECT_FALSE(hold.held());
+    EXPECT_TRUE(nested_refused) << "the action ran while the hold held, and no hold went inside";
+    EXPECT_NO_THROW(hold.run([] {})) << "the hold has ended";
 }
 
 TEST(MainLoopHold, HandsTheWorksErrorBackToTheStatementThatHeld)
 {
     MainLoopHold hold;
     EXPECT_THROW(hold.run([] { throw std::runtime_error("fetch failed"); }), std::runtime_error);
-    EXPECT_FALSE(hold.held());
+    EXPECT_NO_THROW(hold.run([] {})) << "the hold has ended";
 }
 
 // The deadline the pause was given, and the thread it slept on.
@@ -80,10 +77,13 @@ TEST(Sleeper, SleepsUntilADeadlineForTheWholeMillisecondsLeft)
         void sleep(std::chrono::milliseconds duration) override { slept.push_back(duration); }
         std::vector<std::chrono::milliseconds> slept;
     } sleeper;
-    sleeper.sleep_until(Sleeper::Clock::now() + 1000ms);
+    const Sleeper::Clock::time_point before = Sleeper::Clock::now();
+    sleeper.sleep_until(before + 1000ms);
+    const Sleeper::Clock::time_point after = Sleeper::Clock::now();
     sleeper.sleep_until(Sleeper::Clock::now() - 5ms);
     ASSERT_EQ(sleeper.slept.size(), 2U);
-    EXPECT_GE(sleeper.slept[0], 999ms);
+    // What was left when it looked, which lies between the two.
+    EXPECT_GE(sleeper.slept[0], std::chrono::floor<std::chrono::milliseconds>(before + 1000ms - after));
     EXPECT_LE(sleeper.slept[0], 1000ms);
     EXPECT_EQ(sleeper.slept[1], 0ms);
 }

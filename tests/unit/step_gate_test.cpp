@@ -1,8 +1,9 @@
-#include "app/form1/completion_queue.h"
+#include "app/form1/step_gate.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,21 +30,24 @@ Event moves_on_to(PageNumber page)
     return {"", page};
 }
 
-// The browser, the queue, and steps that play what happens during each.
-class QueueRig {
+// The browser, the gate, and steps that play what happens during each.
+class GateRig {
 public:
-    QueueRig(PageNumber page, std::map<std::string, std::vector<Event>> during)
+    GateRig(PageNumber page, std::map<std::string, std::vector<Event>> during)
         : m_page(page), m_during(std::move(during))
     {
     }
 
-    void arrive(const Event& event) { m_queue.arrive({event.URL, event.page}); }
+    void arrive(const Event& event) { gate.complete({event.URL, event.page}); }
     const Entries& steps() const { return m_steps; }
+
+    StepGate gate{[this](std::string_view URL) { run_step(URL); }, [this] { return m_page; }};
 
 private:
     void run_step(std::string_view URL)
     {
         EXPECT_FALSE(m_in_step) << "a step inside a step: " << URL;
+        EXPECT_TRUE(gate.step_runs());
         m_in_step = true;
         m_steps.emplace_back(URL);
         for (const Event& event : m_during[std::string(URL)]) {
@@ -59,10 +63,9 @@ private:
     std::map<std::string, std::vector<Event>> m_during;
     Entries m_steps;
     bool m_in_step = false;
-    CompletionQueue m_queue{[this](std::string_view URL) { run_step(URL); }, [this] { return m_page; }};
 };
 
-TEST(CompletionQueue, RunsStepsOneAtATimeOnlyForThePageTheBrowserIsOn)
+TEST(StepGate, RunsStepsOneAtATimeOnlyForThePageTheBrowserIsOn)
 {
     struct Case {
         std::string_view name;
@@ -103,19 +106,70 @@ TEST(CompletionQueue, RunsStepsOneAtATimeOnlyForThePageTheBrowserIsOn)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        QueueRig rig(test.page, test.during);
+        GateRig rig(test.page, test.during);
         rig.arrive(test.first);
         EXPECT_EQ(rig.steps(), test.steps);
     }
 }
 
-TEST(CompletionQueue, TakesCompletionsAgainOnceTheBrowserIsOnANewPage)
+TEST(StepGate, TakesCompletionsAgainOnceTheBrowserIsOnANewPage)
 {
-    QueueRig rig(1, {{"a", {arrives("b", 1), moves_on_to(2)}}});
+    GateRig rig(1, {{"a", {arrives("b", 1), moves_on_to(2)}}});
     rig.arrive(arrives("a", 1));
     rig.arrive(arrives("late frame of the page left", 1));
     rig.arrive(arrives("new page", 2));
     EXPECT_EQ(rig.steps(), (Entries{"a", "new page"}));
+    EXPECT_FALSE(rig.gate.step_runs());
+}
+
+// The acts made during a step run at its end, in the order made, before
+// the next step: an act that moves the browser on drops what the step left
+// waiting.
+TEST(StepGate, RunsActsAtOnceBetweenStepsAndAfterTheStepInTheOrderMadeDuringIt)
+{
+    Entries ran;
+    PageNumber page = 1;
+    std::function<void(std::string_view)> step;
+    StepGate gate([&](std::string_view URL) { step(URL); }, [&] { return page; });
+    const auto act = [&](std::string name, PageNumber moves_to = 0) {
+        gate.act([&, name, moves_to] {
+            ran.push_back(name);
+            if (moves_to) page = moves_to;
+        });
+    };
+    step = [&](std::string_view URL) {
+        if (URL == "a") {
+            act("first");
+            act("second, which moves on", 2);
+            gate.complete({"b, of the page left", 1});
+        }
+        ran.push_back("step " + std::string(URL) + " ends");
+    };
+    act("between");
+    gate.complete({"a", 1});
+    gate.complete({"c", 2});
+    act("after");
+    EXPECT_EQ(ran, (Entries{"between", "step a ends", "first", "second, which moves on", "step c ends", "after"}));
+}
+
+// The acts that waited run, and the gate opens again, also after a step
+// that threw; its error goes on.
+TEST(StepGate, AStepThatThrowsStillLetsWhatWaitedGo)
+{
+    Entries ran;
+    bool throws = true;
+    StepGate gate(
+        [&](std::string_view URL) {
+            gate.act([&] { ran.push_back("waited"); });
+            ran.push_back(std::string(URL));
+            if (std::exchange(throws, false)) throw std::runtime_error("step failed");
+        },
+        [] { return PageNumber{1}; });
+    EXPECT_THROW(gate.complete({"a", 1}), std::runtime_error);
+    EXPECT_FALSE(gate.step_runs());
+    gate.act([&] { ran.push_back("at once"); });
+    gate.complete({"b", 1});
+    EXPECT_EQ(ran, (Entries{"a", "waited", "at once", "b", "waited"}));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/window/readable_text.h"
+#include "platform/text/readable_text.h"
 #include "tests/support/pages.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +30,8 @@ TEST(ReadablePart, EndsOnACharacterAtTheFirstBoundPassed)
         {"a run of every kind of mark", "a" + repeated("\u093f\u20dd\u0308", 20),
          "a" + repeated("\u093f\u20dd\u0308", 10)},
         {"a run without a letter", repeated("\u0301", 700'000), repeated("\u0301", readable_marks)},
+        {"bytes that are no UTF-8, a character each", repeated("\xff", most + 1), repeated("\xff", most)},
+        {"a character cut short at the end", "a\xe8\xaa", "a\xe8\xaa"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

@@ -1,17 +1,16 @@
-#include "tests/gui/page_text.h"
+#include "tests/display/page_script.h"
 
-#include "platform/webkit/frame_reporter.h"
 #include "tests/support/main_loop.h"
 
 #include <webkit/webkit.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 
 namespace wendaro::testing {
 namespace {
 
+// Shared with the call, which may outlive the wait for it.
 using Answer = std::shared_ptr<std::optional<std::string>>;
 
 void on_evaluated(GObject* view, GAsyncResult* result, gpointer data)
@@ -26,18 +25,13 @@ void on_evaluated(GObject* view, GAsyncResult* result, gpointer data)
 
 } // namespace
 
-std::string evaluated(Gtk::Widget& view, std::string_view script)
+std::string script_result(Gtk::Widget& view, std::string_view script, const char* world)
 {
     const Answer answer = std::make_shared<std::optional<std::string>>();
     webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view.gobj()), script.data(), static_cast<gssize>(script.size()),
-                                        program_world, nullptr, nullptr, on_evaluated, new Answer(answer));
-    iterate_until([&] { return answer->has_value(); }, std::chrono::seconds(2));
+                                        world, nullptr, nullptr, on_evaluated, new Answer(answer));
+    iterate_until([&] { return answer->has_value(); });
     return answer->value_or("");
-}
-
-std::string text_shown(Gtk::Widget& view)
-{
-    return evaluated(view, "document.body ? document.body.innerText : ''");
 }
 
 } // namespace wendaro::testing

@@ -16,9 +16,10 @@ inline constexpr std::size_t readable_characters = 1000;
 // Pango lays a run out as one cluster, however long.
 inline constexpr std::size_t readable_marks = 30;
 
-// The start of a valid UTF-8 text, up to its first character past either
-// bound: the readable_characters-th, or a mark that makes a run longer than
-// readable_marks.
+// The start of a text, up to its first character past either bound: the
+// readable_characters-th, or a mark that makes a run longer than
+// readable_marks. A byte that is no UTF-8 counts as a character of its own.
+// The part is a view of the text: nothing is copied.
 std::string_view readable_part(std::string_view text);
 
 } // namespace wendaro

@@ -1,4 +1,4 @@
-#include "app/window/readable_text.h"
+#include "platform/text/readable_text.h"
 
 #include "walk/utf8.h"
 
@@ -13,9 +13,11 @@ std::string_view readable_part(std::string_view text)
     const char* at = text.data();
     std::size_t marks = 0;
     for (std::size_t characters = 0; at < end && characters < readable_characters; ++characters) {
-        marks = g_unichar_ismark(g_utf8_get_char(at)) ? marks + 1 : 0;
+        const gunichar character = g_utf8_get_char_validated(at, end - at);
+        const bool valid = character < 0x110000;
+        marks = valid && g_unichar_ismark(character) ? marks + 1 : 0;
         if (marks > readable_marks) break;
-        at = g_utf8_next_char(at);
+        at = valid ? g_utf8_next_char(at) : at + 1;
     }
     return text.substr(0, static_cast<std::size_t>(at - text.data()));
 }
