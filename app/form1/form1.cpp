@@ -27,9 +27,20 @@ void Form1::Play_Click()
 
 void Form1::List1_Click()
 {
+    show_loading_clicked();
+    m_controls.Text3.set_text(m_controls.List1.entry_at(m_controls.List1.selected_index()));
+}
+
+void Form1::List1_Click(const SharedText& clicked)
+{
+    show_loading_clicked();
+    m_controls.Text3.set_text(clicked);
+}
+
+void Form1::show_loading_clicked()
+{
     m_controls.Label1.set_caption(status::loading_clicked);
     m_controls.Label1.show();
-    m_controls.Text3.set_text(m_controls.List1.entry_at(m_controls.List1.selected_index()));
 }
 
 void Form1::Text3_Change()

@@ -31,10 +31,16 @@ public:
     void Form_Load();
     void Play_Click();
     void List1_Click();
+    // The click on an entry that the list no longer holds where it was
+    // clicked by the time the click runs: the same, with the entry's text
+    // as the list held it then.
+    void List1_Click(const SharedText& clicked);
     void Text3_Change();
     void WebBrowser1_DocumentComplete(std::string_view URL);
 
 private:
+    void show_loading_clicked();
+
     Form1Controls m_controls;
     Browser& m_browser;
     WalkStep m_walk;

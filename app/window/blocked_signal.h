@@ -1,20 +1,32 @@
-// A GTK signal's handler, blocked for as long as this lives: what the
-// program does to a widget itself is not taken for the user's.
+// GTK signals' handlers, blocked for as long as this lives: what the program
+// does to a widget itself is not taken for the user's.
 #pragma once
 
 #include <sigc++/connection.h>
 
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
 namespace wendaro {
 
-class BlockedSignal {
+class BlockedSignals {
 public:
-    explicit BlockedSignal(sigc::connection& handler) : m_handler(handler) { m_handler.block(); }
-    ~BlockedSignal() { m_handler.unblock(); }
-    BlockedSignal(const BlockedSignal&) = delete;
-    BlockedSignal& operator=(const BlockedSignal&) = delete;
+    BlockedSignals(std::initializer_list<std::reference_wrapper<sigc::connection>> handlers) : m_handlers(handlers)
+    {
+        for (sigc::connection& handler : m_handlers)
+            handler.block();
+    }
+    ~BlockedSignals()
+    {
+        for (sigc::connection& handler : m_handlers)
+            handler.unblock();
+    }
+    BlockedSignals(const BlockedSignals&) = delete;
+    BlockedSignals& operator=(const BlockedSignals&) = delete;
 
 private:
-    sigc::connection& m_handler;
+    std::vector<std::reference_wrapper<sigc::connection>> m_handlers;
 };
 
 } // namespace wendaro

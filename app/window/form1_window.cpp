@@ -196,6 +196,8 @@ void Form1Window::wire_users_acts()
 {
     m_play.signal_clicked().connect(sigc::mem_fun(*this, &Form1Window::on_play_clicked));
     m_list1.act_through(m_gate);
+    m_list1.load_gone_choices_with(
+        [this](const SharedText& entry) { at_boundary([&] { m_form.List1_Click(entry); }); });
     m_browser.act_through(m_gate);
     // A press on Play takes the focus before the click runs Play_Click; the
     // address typed stays until then.

@@ -4,6 +4,8 @@
 #include "platform/text/readable_text.h"
 #include "walk/utf8.h"
 
+#include <gtkmm/eventcontrollerlegacy.h>
+
 #include <utility>
 
 namespace wendaro {
@@ -61,6 +63,12 @@ void SourceTextBox::on_realize()
 EntryTextBox::EntryTextBox(std::string_view initial)
 {
     m_users_edit = m_entry.signal_changed().connect(sigc::mem_fun(*this, &EntryTextBox::on_users_edit));
+    // Before the entry's own handling of a press or a key, which places the
+    // caret, selects or edits.
+    auto events = Gtk::EventControllerLegacy::create();
+    events->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    events->signal_event().connect(sigc::mem_fun(*this, &EntryTextBox::on_event), false);
+    m_entry.add_controller(events);
     replace_text(initial);
 }
 
@@ -75,9 +83,9 @@ void EntryTextBox::share_text(SharedText text)
     if (keeps_users_text()) return;
     m_author = Author::program;
     m_text = is_clean_utf8(*text) ? std::move(text) : share(make_valid_utf8(*text));
-    // A text the user starts to edit before it shows stays theirs.
-    m_shows.show([this, shown = Glib::ustring(std::string(readable_part(*m_text)))] {
-        if (m_author == Author::program) show(shown);
+    // A text the user starts to touch before it shows stays theirs.
+    m_shows.show([this, text = m_text, shown = Glib::ustring(std::string(readable_part(*m_text)))] {
+        if (m_author == Author::program) show(text, shown);
     });
 }
 
@@ -86,17 +94,32 @@ bool EntryTextBox::keeps_users_text() const
     return m_author == Author::user && (m_editing ? m_editing() : holds_focus(m_entry));
 }
 
-void EntryTextBox::show(const Glib::ustring& text)
+void EntryTextBox::show(const SharedText& text, const Glib::ustring& shown)
 {
-    const BlockedSignal programs(m_users_edit);
-    m_entry.set_text(text);
+    const BlockedSignals programs{m_users_edit};
+    m_entry.set_text(shown);
+    m_shown = text;
 }
 
 // From now on the box holds what it shows.
 void EntryTextBox::on_users_edit()
 {
-    m_text = share(m_entry.get_text());
+    m_text = m_shown = share(m_entry.get_text());
     m_author = Author::user;
+}
+
+// A press or a key in the box: the user places the caret, selects or
+// edits what it shows, which may be an earlier text than the one last
+// written. A selection that comes with the focus is GTK's, not the user's.
+bool EntryTextBox::on_event(const Glib::RefPtr<const Gdk::Event>& event)
+{
+    const Gdk::Event::Type type = event->get_event_type();
+    if (m_author == Author::program &&
+        (type == Gdk::Event::Type::BUTTON_PRESS || type == Gdk::Event::Type::KEY_PRESS)) {
+        m_text = m_shown;
+        m_author = Author::user;
+    }
+    return false;
 }
 
 LabelControl::LabelControl(std::string_view initial)

@@ -42,9 +42,10 @@ private:
 // it comes twice for one rewrite; TextBox raises the change once. The box
 // keeps the whole text written into it, shows its readable part (the entry
 // would keep 65,534 bytes and lay them all out), and gives back the whole
-// text until the user edits the box. What the user types is not written
-// over while they are at it: the program's writes leave the user's text
-// standing until it has been taken or the user has gone elsewhere.
+// text until the user edits the box. What the user has touched (edited,
+// selected some of, or clicked into to place the caret) is not written over
+// while they are at it: the program's writes leave the user's text standing
+// until it has been taken or the user has gone elsewhere.
 class EntryTextBox final : public TextBox {
 public:
     explicit EntryTextBox(std::string_view initial);
@@ -66,15 +67,18 @@ protected:
 
 private:
     // Whose text the box holds: the program's, as written last, or the
-    // user's, since they edited it.
+    // user's, since they touched it.
     enum class Author { program, user };
 
     bool keeps_users_text() const;
-    void show(const Glib::ustring& text);
+    void show(const SharedText& text, const Glib::ustring& shown);
     void on_users_edit();
+    bool on_event(const Glib::RefPtr<const Gdk::Event>& event);
 
     Gtk::Entry m_entry;
     SharedText m_text;
+    // The text whose readable part the entry shows; a write may wait to show.
+    SharedText m_shown;
     Author m_author = Author::program;
     std::function<bool()> m_editing;
     // Blocked while the program shows its own text.

@@ -92,9 +92,10 @@ void ListViewBox::clear()
 {
     m_splice.cancel();
     m_shows.forget();
+    m_scroll_waits = false;
     m_selected = -1;
     m_waiting.clear();
-    const BlockedSignal change(m_selection_changed);
+    const BlockedSignals change{m_selection_changed};
     m_entries.clear();
 }
 
@@ -148,16 +149,30 @@ void ListViewBox::select_entry(std::size_t index)
 
 // GTK reports a new selection as the range between the rows unselected and
 // selected, and updates every row it has built in that range: two changes
-// of a row each cost a fraction of one across the list. The view scrolls to
-// the row, building the rows around it.
+// of a row each cost a fraction of one across the list. The list holds
+// still while the user works in it: the row aimed at stays where it is.
 void ListViewBox::show_selected(guint position)
 {
     {
-        const BlockedSignal change(m_selection_changed);
+        const BlockedSignals change{m_selection_changed};
         m_selection->set_selected(GTK_INVALID_LIST_POSITION);
         m_selection->set_selected(position);
     }
+    m_scroll_waits = m_hand.at_work();
+    if (!m_scroll_waits) scroll_to(position);
+}
+
+// The view scrolls to the row, building the rows around it.
+void ListViewBox::scroll_to(guint position)
+{
     m_view.activate_action("list.scroll-to-item", Glib::Variant<guint32>::create(position));
+}
+
+// Once the user has left the list, it shows the walk's selection again.
+void ListViewBox::follow_selection()
+{
+    const guint selected = m_selection->get_selected();
+    if (std::exchange(m_scroll_waits, false) && selected != GTK_INVALID_LIST_POSITION) scroll_to(selected);
 }
 
 void ListViewBox::flush()
@@ -169,7 +184,7 @@ void ListViewBox::flush()
 void ListViewBox::splice_waiting()
 {
     if (m_waiting.empty()) return;
-    const BlockedSignal change(m_selection_changed);
+    const BlockedSignals change{m_selection_changed};
     m_entries.append(std::move(m_waiting));
     m_waiting.clear();
 }
@@ -243,14 +258,17 @@ void ListViewBox::on_selection_changed(guint, guint)
 
 // The entry chosen is the one loaded, wherever the walk has moved the
 // selection and scrolled the list by the time the choice runs. A backtrack
-// may have emptied the list meanwhile: then the entry is gone, and so is
-// the choice.
+// may have refilled or emptied the list meanwhile: the entry chosen, kept,
+// is loaded all the same.
 void ListViewBox::user_chose(guint position)
 {
     const auto index = static_cast<ListIndex>(position);
     Act choice = [this, index, entry = m_entries.at(position)] {
         at_boundary([&] {
-            if (*entry_at(index) == *entry) select(index);
+            if (static_cast<std::size_t>(index) < entry_count() && *entry_at(index) == *entry)
+                select(index);
+            else if (m_load_gone)
+                m_load_gone(entry);
         });
     };
     if (m_acts)

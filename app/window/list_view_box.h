@@ -5,12 +5,14 @@
 #include "app/window/before_next_frame.h"
 #include "app/window/display_lag.h"
 #include "app/window/entry_model.h"
+#include "app/window/users_hand.h"
 #include "walk/controls.h"
 #include "walk/text_pool.h"
 #include "walk/user_acts.h"
 
 #include <gtkmm.h>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -31,6 +33,8 @@ private:
 // List1 and List2: a list view over a string list. The user's choice of a
 // row (a click, Space or Enter on it, or an arrow key that moves the
 // selection there) selects and loads that entry, as an act of the user's.
+// While the user works in the list, the program's selection does not
+// scroll it; once they have left, it does.
 // Appends wait in a batch that goes into GTK's model with one splice when
 // the main loop next runs (in a step, during its pause), or at a select, so
 // a step's thousands of appends cost one update of the view; counts and
@@ -51,6 +55,9 @@ public:
     bool focus_row(Gtk::DirectionType direction);
     // The user's choices wait with the user's other acts; without, they run at once.
     void act_through(UserActs& acts) { m_acts = &acts; }
+    // Where the user's choice of an entry goes that the list no longer holds
+    // where it was chosen by the time the choice runs.
+    void load_gone_choices_with(std::function<void(const SharedText& entry)> load) { m_load_gone = std::move(load); }
     // The program's selections show through lag; without one, at once.
     void show_with(DisplayLag& lag) { m_shows.lag_with(lag); }
 
@@ -63,6 +70,8 @@ protected:
 private:
     void flush();
     void show_selected(guint position);
+    void scroll_to(guint position);
+    void follow_selection();
     void splice_waiting();
     void on_first_map();
     void on_setup_row(const Glib::RefPtr<Gtk::ListItem>& item);
@@ -81,11 +90,15 @@ private:
     Glib::RefPtr<Gtk::GestureClick> m_press = Gtk::GestureClick::create();
     Glib::RefPtr<Gtk::EventControllerKey> m_keys = Gtk::EventControllerKey::create();
     UserActs* m_acts = nullptr;
+    std::function<void(const SharedText& entry)> m_load_gone;
     LaggedShows m_shows;
     // The rows that have content now; the view, going first, tears them down.
     std::set<Gtk::ListItem*> m_rows;
     Gtk::ListView m_view;
     Gtk::ScrolledWindow m_scroller;
+    UsersHand m_hand{m_scroller, [this] { follow_selection(); }};
+    // A selection shown while the user worked in the list, not yet scrolled to.
+    bool m_scroll_waits = false;
     sigc::connection m_first_map;
     std::vector<SharedText> m_waiting;
     BeforeNextFrame m_splice{[this] { splice_waiting(); }};

@@ -71,6 +71,11 @@ void click(Gtk::Widget& widget)
     press_pointer_button(widget, 1);
 }
 
+void triple_click(Gtk::Widget& widget)
+{
+    press_pointer_button(widget, 1, 3);
+}
+
 void right_click(Gtk::Widget& widget)
 {
     press_pointer_button(widget, 3);

@@ -13,6 +13,8 @@ namespace wendaro::testing {
 // under it where no window manager gives the focus.
 void point_at(Gtk::Widget& widget);
 void click(Gtk::Widget& widget);
+// Three clicks in a row: in a text, the whole line selected.
+void triple_click(Gtk::Widget& widget);
 void right_click(Gtk::Widget& widget);
 void middle_click(Gtk::Widget& widget);
 // With modifier, a key such as Shift_L, held down around the press.

@@ -314,6 +314,195 @@ INSTANTIATE_TEST_SUITE_P(Acts, SteeringTest,
                          ::testing::Combine(::testing::ValuesIn(acts), ::testing::Values(Moment::fetch, Moment::pause)),
                          row_name);
 
+// When the user turns the wheel over List1 and clicks its first visible
+// row: in the step's fetch, in its pause, or right after its pick has
+// selected a row far below (the wheel turned in the pause, the click once
+// the pick shows).
+enum class ListMoment { fetch, pause, after_pick };
+
+class SteeringListTest : public ::testing::TestWithParam<ListMoment> {};
+
+// The list holds still under the user's hand: the row clicked is the row
+// loaded. Once the pointer has left and two seconds have passed, the list
+// shows the walk's selection again.
+TEST_P(SteeringListTest, TheRowClickedAfterTheWheelIsTheRowLoadedAndTheListFollowsOnceLeft)
+{
+    const ListMoment moment = GetParam();
+    SteeringWalk walk(moment == ListMoment::fetch ? Moment::fetch : Moment::pause, "");
+    Gtk::Widget& list = walk.control("List1");
+    std::string clicked;
+    const auto click_first_visible_row = [&] {
+        Gtk::Label& first = *walk.visible_rows().at(0);
+        clicked = first.get_text();
+        click(first);
+    };
+    walk.when_held([&] {
+        scroll(list, -40);
+        const auto scrolled = dynamic_cast<Gtk::ScrolledWindow&>(list).get_vadjustment();
+        ASSERT_TRUE(iterate_until([&] { return scrolled->get_value() == 0; }));
+        wait_for_frame(list);
+        if (moment != ListMoment::after_pick) click_first_visible_row();
+    });
+    ASSERT_TRUE(iterate_until([&] { return walk.acted; })) << "the step does not hold";
+    if (moment == ListMoment::after_pick) {
+        // /hub's pick, the last of its rows, or the one after it.
+        const guint picked = 36;
+        ASSERT_TRUE(iterate_until([&] {
+            const guint selected = walk.selected_row();
+            return selected != GTK_INVALID_LIST_POSITION && selected >= picked;
+        }));
+        wait_for_frame(list);
+        click_first_visible_row();
+    }
+    ASSERT_EQ(clicked, walk.site.address("/l0")) << "the list was not at its top";
+    ASSERT_TRUE(iterate_until([&] { return walk.site.fetches_of("/l0") == 1 && walk.resting_on("/after"); }))
+        << "the row clicked is not the row loaded";
+    EXPECT_EQ(walk.browser_requests_of("/l0"), 1);
+
+    const auto shows_the_selection = [&] {
+        const std::vector<Gtk::Label*> rows = walk.visible_rows();
+        return std::any_of(rows.begin(), rows.end(), [&](Gtk::Label* row) {
+            return std::string(row->get_text()) == walk.site.address("/after");
+        });
+    };
+    EXPECT_FALSE(shows_the_selection()) << "the list followed the walk under the user's hand";
+    point_at(walk.control("Text1"));
+    const auto left = std::chrono::steady_clock::now();
+    ASSERT_TRUE(iterate_until(shows_the_selection)) << "the list does not follow the walk once left";
+    EXPECT_GE(std::chrono::steady_clock::now() - left, 2s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SteeringListTest,
+                         ::testing::Values(ListMoment::fetch, ListMoment::pause, ListMoment::after_pick),
+                         [](const ::testing::TestParamInfo<ListMoment>& moment) {
+                             switch (moment.param) {
+                             case ListMoment::fetch:
+                                 return std::string("InTheFetch");
+                             case ListMoment::pause:
+                                 return std::string("InThePause");
+                             case ListMoment::after_pick:
+                                 break;
+                             }
+                             return std::string("RightAfterAPick");
+                         });
+
+// How the user selects the start address to type over it.
+struct Selection {
+    std::string_view name;
+    std::function<void(Gtk::Widget& text2)> make;
+};
+
+const Selection selections[] = {
+    {"TripleClick", [](Gtk::Widget& text2) { triple_click(text2); }},
+    {"ClickAndCtrlA",
+     [](Gtk::Widget& text2) {
+         click(text2);
+         press_key(text2, XK_a, XK_Control_L);
+     }},
+};
+
+using AddressRow = std::tuple<Selection, Moment>;
+
+class SteeringAddressTest : public ::testing::TestWithParam<AddressRow> {};
+
+// The user selects the start address while a step holds, and types a new
+// address once the walk has gone on and written its destinations: what the
+// user selected stays theirs, and the browser asks for exactly the address
+// typed.
+TEST_P(SteeringAddressTest, ASelectionBeforeTheStepsWriteKeepsTheBoxForWhatIsTypedAfterIt)
+{
+    const auto& [selection, moment] = GetParam();
+    SteeringWalk walk(moment, "");
+    auto& text2 = dynamic_cast<Gtk::Entry&>(walk.control("Text2"));
+    walk.when_held([&] {
+        selection.make(text2);
+        int start = 0;
+        int end = 0;
+        ASSERT_TRUE(iterate_until([&] { return text2.get_selection_bounds(start, end) && end > start; }))
+            << "nothing is selected";
+    });
+    ASSERT_TRUE(iterate_until([&] {
+        return walk.acted && walk.site.requested("/after", true) && walk.caption() == status::redirecting;
+    })) << "the walk does not go on to its rest";
+    const std::string typed = walk.site.address("/played");
+    type_text(text2, typed);
+    click(walk.control("Play"));
+    ASSERT_TRUE(iterate_until([&] { return walk.site.fetches_of("/played") == 1; })) << walk.text2();
+    Entries asked_with_the_typed;
+    for (const LoopbackSite::Request& request : walk.site.requests())
+        if (request.by_browser() && request.path.find("/played") != std::string::npos)
+            asked_with_the_typed.push_back(request.path);
+    EXPECT_EQ(asked_with_the_typed, Entries{"/played"});
+}
+
+std::string address_row_name(const ::testing::TestParamInfo<AddressRow>& row)
+{
+    const auto& [selection, moment] = row.param;
+    return std::string(selection.name) + (moment == Moment::fetch ? "DuringTheFetch" : "DuringThePause");
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, SteeringAddressTest,
+                         ::testing::Combine(::testing::ValuesIn(selections),
+                                            ::testing::Values(Moment::fetch, Moment::pause)),
+                         address_row_name);
+
+void PrintTo(ListMoment moment, std::ostream* out)
+{
+    *out << static_cast<int>(moment);
+}
+
+void PrintTo(const AddressRow& row, std::ostream* out)
+{
+    *out << std::get<0>(row).name;
+}
+
+// The user clicks a listed link while the step on a page without links
+// fetches it; the step's backtrack then empties the list (the history has
+// too few entries for its refill to copy one). The click loads the entry
+// clicked all the same.
+TEST(SteeringBacktrackTest, AClickKeptAcrossABacktrackThatEmptiesTheListLoadsTheEntryClicked)
+{
+    LoopbackSite site;
+    Gate fetch;
+    serve(site, "/start", page(site, "/start", {"/clicked", "/other", "/dead-end"}));
+    serve(site, "/dead-end", page(site, "/dead-end", {}), &fetch);
+    serve(site, "/clicked", page(site, "/clicked", {"/after"}));
+    site.endless("/after");
+    ShortSleeper sleeper;
+    // The newest link, then a refill bound under 1 from three entries.
+    RepeatingRandom random{{0.999F, 0.1F}};
+    Form1Window window(sleeper, random);
+    window.present();
+    ASSERT_TRUE(iterate_until([&] { return window.get_child()->get_width() > 0; }));
+    Entries captions;
+    auto& label = widget_named<Gtk::Inscription>(window, "Label1");
+    label.property_text().signal_changed().connect([&] { captions.push_back(label.get_text()); });
+    widget_named<Gtk::Entry>(window, "Text2").set_text(site.address("/start"));
+    click(widget_named<Gtk::Widget>(window, "Play"));
+    Gtk::Widget& list = widget_named<Gtk::Widget>(window, "List1");
+    auto* const view = GTK_LIST_VIEW(first_descendant_of_type(list, GTK_TYPE_LIST_VIEW)->gobj());
+    const auto selected = [view] {
+        return gtk_single_selection_get_selected(GTK_SINGLE_SELECTION(gtk_list_view_get_model(view)));
+    };
+    std::string clicked;
+    // From inside the step on the dead end, which holds at its fetch.
+    run_when([&] { return fetch.waiting(); },
+             [&] {
+                 auto& first = dynamic_cast<Gtk::Label&>(*first_descendant_of_type(list, GTK_TYPE_LABEL));
+                 clicked = first.get_text();
+                 click(first);
+                 EXPECT_TRUE(iterate_until([&] { return selected() == 0; })) << "the click was not made";
+                 fetch.open();
+             });
+    ASSERT_TRUE(iterate_until([&] { return !clicked.empty(); })) << "the step on the dead end does not fetch";
+    ASSERT_EQ(clicked, site.address("/clicked"));
+    EXPECT_TRUE(iterate_until([&] { return site.requested("/clicked", true); })) << "the click was dropped";
+    EXPECT_EQ(site.fetches_of("/dead-end"), 1);
+    EXPECT_TRUE(iterate_until([&] {
+        return std::find(captions.begin(), captions.end(), status::no_luck) != captions.end();
+    })) << "the backtrack left something to pick";
+}
+
 // A walk that goes on by itself from /c0 to /c1 and on, a step every few
 // hundred milliseconds, while the user types a new address.
 class TypingWalk {

@@ -60,6 +60,18 @@ TEST(Handlers, AClickOnAnEntryLoadsItAndLeavesTheStartAddress)
     EXPECT_EQ(rig.Label1.captions.front(), status::loading_clicked);
 }
 
+// A click on an entry that a backtrack took from the list before the click
+// ran loads the entry clicked, as a click on it would.
+TEST(Handlers, AClickOnAnEntryTheListNoLongerHoldsLoadsItAsTheListHeldIt)
+{
+    Form1Rig rig;
+    rig.List1.append("http://refilled.test");
+    rig.form.List1_Click(share("http://clicked.test"));
+    EXPECT_EQ(rig.WebBrowser1.navigations, Entries{"http://clicked.test"});
+    EXPECT_EQ(rig.Label1.captions, (Entries{std::string(status::loading_clicked), std::string(status::loading_yours)}));
+    EXPECT_EQ(rig.Text2.value, "http://start.test");
+}
+
 TEST(Handlers, AClickWithoutASelectionFailsAfterItsCaption)
 {
     Form1Rig rig;
