@@ -97,6 +97,15 @@ std::optional<AddressSpace> space_of_name(std::string_view name)
     return std::nullopt;
 }
 
+std::string_view up_to_host(std::string_view address)
+{
+    const std::size_t scheme_end = address.find(':');
+    if (scheme_end == std::string_view::npos) return address;
+    const std::size_t host = address.find_first_not_of("/\\", scheme_end + 1);
+    if (host == std::string_view::npos) return address;
+    return address.substr(0, address.find_first_of("/\\?#", host));
+}
+
 std::string host_of(std::string_view address)
 {
     const std::string scheme = lower_case(address.substr(0, address.find(':')));

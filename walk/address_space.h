@@ -69,6 +69,11 @@ public:
     virtual std::vector<IpAddress> resolve(const std::string& host) const = 0;
 };
 
+// The address up to the end of its host and port, where a browser's parser
+// ends them: after the scheme and any slashes, at the next slash, backslash,
+// question mark or number sign.
+std::string_view up_to_host(std::string_view address);
+
 // The host of an http or https address in the form WebKit gives it
 // (scheme and host in lower case, IPv4 in dotted decimal, IPv6 in
 // brackets); empty for any other address.

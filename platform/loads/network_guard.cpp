@@ -21,28 +21,29 @@ bool NetworkGuard::Passage::needs_lookup() const
     return (!from_space && is_name(from_host)) || is_name(to_host);
 }
 
-void NetworkGuard::program_navigates(std::string address, Initiator who)
+void NetworkGuard::program_navigates(std::string_view address, Initiator who)
 {
-    m_pending = Pending{std::move(address), who};
+    m_pending = Pending{host_of(address), who};
 }
 
 std::optional<NetworkGuard::Passage> NetworkGuard::passage(const Asked& asked, std::string_view page_address)
 {
+    const std::string to_host = host_of(asked.address);
     if (asked.users_gesture) {
-        users_act(asked.address);
+        users_act(to_host);
         return std::nullopt;
     }
-    if (asked.redirect) return passage_from(Passage::Kind::redirect, m_last_hop, asked.address);
+    if (asked.redirect) return passage_from(Passage::Kind::redirect, m_last_hop, asked.address, to_host);
     const std::string page_host = host_of(page_address);
-    if (m_pending && m_pending->address == asked.address) {
+    if (m_pending && m_pending->host == to_host) {
         const Initiator who = std::exchange(m_pending, std::nullopt)->who;
         if (who == Initiator::user) {
-            users_act(asked.address);
+            users_act(to_host);
             return std::nullopt;
         }
-        return passage_from(Passage::Kind::pick, page_host, asked.address);
+        return passage_from(Passage::Kind::pick, page_host, asked.address, to_host);
     }
-    return passage_from(Passage::Kind::page, page_host, asked.address);
+    return passage_from(Passage::Kind::page, page_host, asked.address, to_host);
 }
 
 NetworkGuard::Spaces NetworkGuard::look_up(const Passage& passage, const AddressSpaces& spaces,
@@ -82,20 +83,20 @@ bool NetworkGuard::redirect_refused(std::string_view address)
 
 // What the user asks for goes ahead, and so do its redirects from there;
 // nothing the walk found before counts for where the user goes.
-void NetworkGuard::users_act(const std::string& address)
+void NetworkGuard::users_act(const std::string& host)
 {
     m_found.clear();
-    m_last_hop = host_of(address);
+    m_last_hop = host;
 }
 
 // A navigation to an address without a host (about:blank, an address that
 // is none) reaches no network and goes ahead; the page it leads to lies
 // where the walk came from.
-std::optional<NetworkGuard::Passage> NetworkGuard::passage_from(Passage::Kind kind, const std::string& from_host,
-                                                                const std::string& to) const
+NetworkGuard::Passage NetworkGuard::passage_from(Passage::Kind kind, const std::string& from_host, std::string_view to,
+                                                 std::string to_host) const
 {
     const std::optional<AddressSpace> from_space = found_space(from_host);
-    return Passage{kind, to, from_space, from_space ? std::string() : from_host, host_of(to)};
+    return {kind, std::string(to), from_space, from_space ? std::string() : from_host, std::move(to_host)};
 }
 
 std::optional<AddressSpace> NetworkGuard::found_space(const std::string& host) const

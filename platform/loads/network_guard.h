@@ -24,7 +24,7 @@ public:
     // frames; it does not say which.
     struct Asked {
         // In WebKit's form.
-        std::string address;
+        std::string_view address;
         bool users_gesture = false;
         bool redirect = false;
     };
@@ -45,9 +45,11 @@ public:
         std::optional<AddressSpace> to;
     };
 
-    // The program sends the browser to address, in WebKit's form: the next
-    // time WebKit asks about address, it asks about this navigation.
-    void program_navigates(std::string address, Initiator who);
+    // The program sends the browser to address, in WebKit's form (of its
+    // start at least, up to its host): the next time WebKit asks about a
+    // navigation to that host, it asks about this one. Another navigation
+    // to the same host taken for it lies where this one does.
+    void program_navigates(std::string_view address, Initiator who);
 
     // What the navigation needs checked, or none: it goes ahead.
     // page_address: the page the browser shows.
@@ -70,7 +72,7 @@ public:
 
 private:
     struct Pending {
-        std::string address;
+        std::string host;
         Initiator who;
     };
     struct Found {
@@ -78,8 +80,9 @@ private:
         AddressSpace space;
     };
 
-    void users_act(const std::string& address);
-    std::optional<Passage> passage_from(Passage::Kind kind, const std::string& from_host, const std::string& to) const;
+    void users_act(const std::string& host);
+    Passage passage_from(Passage::Kind kind, const std::string& from_host, std::string_view to,
+                         std::string to_host) const;
     // As found, of a host the walk went to or was refused.
     std::optional<AddressSpace> found_space(const std::string& host) const;
     void found(const std::string& host, AddressSpace space);

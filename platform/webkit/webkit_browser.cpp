@@ -57,10 +57,12 @@ WebKitWebContext* bounded_web_context()
     return context;
 }
 
-// The address as WebKit gives it when it asks about a navigation there.
-std::string in_webkits_form(const std::string& address)
+// The start of the address, up to its host, as WebKit gives it when it asks
+// about a navigation there. Only the start: an address may be megabytes
+// long, which WebKit takes tens of milliseconds to parse.
+std::string in_webkits_form(std::string_view address)
 {
-    WebKitURIRequest* const request = webkit_uri_request_new(address.c_str());
+    WebKitURIRequest* const request = webkit_uri_request_new(std::string(up_to_host(address)).c_str());
     const char* const uri = webkit_uri_request_get_uri(request);
     std::string form = uri ? uri : "";
     g_object_unref(request);
@@ -265,10 +267,9 @@ WebKitBrowser::~WebKitBrowser()
 
 void WebKitBrowser::navigate(std::string_view address)
 {
-    std::string uri(address);
-    m_network.program_navigates(in_webkits_form(uri),
+    m_network.program_navigates(in_webkits_form(address),
                                 m_acts && m_acts->step_runs() ? Initiator::walk : Initiator::user);
-    start_navigation([this, uri = std::move(uri)] { webkit_web_view_load_uri(m_view, uri.c_str()); });
+    start_navigation([this, uri = std::string(address)] { webkit_web_view_load_uri(m_view, uri.c_str()); });
 }
 
 // The user's choice in the page is where the browser goes: made during a

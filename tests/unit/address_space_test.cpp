@@ -121,6 +121,23 @@ TEST(AddressSpaces, TakesTheHostOfAWebAddress)
         EXPECT_EQ(host_of(address), host) << address;
 }
 
+// Where a browser ends the host, so that only the start of a long address
+// need be parsed to find it.
+TEST(AddressSpaces, CutsAnAddressAfterItsHost)
+{
+    const std::pair<std::string_view, std::string_view> starts[] = {
+        {"http://10.0.0.1:8080/a/b", "http://10.0.0.1:8080"},
+        {"http:\\\\router.example\\admin", "http:\\\\router.example"},
+        {"http:10.0.0.1/x", "http:10.0.0.1"},
+        {"https://user@[::1]?q", "https://user@[::1]"},
+        {"http://host#top", "http://host"},
+        {"about:blank", "about:blank"},
+        {"no scheme at all", "no scheme at all"},
+    };
+    for (const auto& [address, start] : starts)
+        EXPECT_EQ(up_to_host(address), start) << address;
+}
+
 // A name lies as deep as the deepest address it resolves to, since a
 // connection may take any of them; a literal needs no lookup.
 TEST(AddressSpaces, PlacesAHostFromItsResolvedAddresses)

@@ -97,7 +97,7 @@ TEST_F(NetworkGuardTest, RefusesAPagesOwnNavigationDeeperThanThePage)
     // A page without a host lies where the walk came from.
     EXPECT_TRUE(goes("about:blank", web_page));
     EXPECT_FALSE(goes(nas, "about:blank"));
-    // The program's navigation is known by its address alone.
+    // The program's navigation is known by where it goes.
     guard.program_navigates(printer, Initiator::user);
     EXPECT_FALSE(goes(router, web_page));
 }
