@@ -36,8 +36,7 @@ std::optional<NetworkGuard::Passage> NetworkGuard::passage(const Asked& asked, s
     if (asked.redirect) return passage_from(Passage::Kind::redirect, m_last_hop, asked.address, to_host);
     const std::string page_host = host_of(page_address);
     if (m_pending && m_pending->host == to_host) {
-        const Initiator who = std::exchange(m_pending, std::nullopt)->who;
-        if (who == Initiator::user) {
+        if (m_pending->who == Initiator::user) {
             users_act(to_host);
             return std::nullopt;
         }

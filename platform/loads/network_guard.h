@@ -46,9 +46,10 @@ public:
     };
 
     // The program sends the browser to address, in WebKit's form (of its
-    // start at least, up to its host): the next time WebKit asks about a
-    // navigation to that host, it asks about this one. Another navigation
-    // to the same host taken for it lies where this one does.
+    // start at least, up to its host). Until it sends the browser elsewhere,
+    // what WebKit asks about a navigation to that host it asks about this
+    // one: WebKit may ask about a navigation that the next replaces, and
+    // another navigation to the same host lies where this one does.
     void program_navigates(std::string_view address, Initiator who);
 
     // What the navigation needs checked, or none: it goes ahead.

@@ -84,6 +84,11 @@ TEST_F(NetworkGuardTest, LetsEveryActOfTheUsersGoAnywhere)
     EXPECT_TRUE(goes(printer, web_page, false, true));
     EXPECT_TRUE(goes("http://router.example/", web_page, false, true));
     EXPECT_EQ(resolver.lookups, 0);
+    // WebKit may ask about a navigation that the next one replaced.
+    guard.program_navigates(printer, Initiator::user);
+    guard.program_navigates(printer + "last", Initiator::user);
+    EXPECT_TRUE(goes(printer, web_page));
+    EXPECT_TRUE(goes(printer + "last", web_page));
 }
 
 // A script, a refresh or a frame of a page on the web stays out of the
