@@ -2,6 +2,7 @@
 
 #include "app/window/boundary.h"
 #include "platform/regex/pcre2_matcher.h"
+#include "platform/system/system_resolver.h"
 
 #include <gtkmm/eventcontrollerlegacy.h>
 
@@ -77,10 +78,10 @@ std::vector<Form1Window::Placement> Form1Window::placements()
     };
 }
 
-Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random)
-    : m_held_sleeper(sleeper, m_hold),
+Form1Window::Form1Window(Sleeper& sleeper, RandomSource& random, std::shared_ptr<const AddressSpaces> spaces)
+    : m_browser(spaces, std::make_shared<SystemResolver>()), m_inet1({}, spaces), m_held_sleeper(sleeper, m_hold),
       m_form({m_text1, m_text2, m_text3, m_list1, m_list2, m_label1},
-             {m_browser, m_held_inet1, pcre2_matcher_factory(), random, m_held_sleeper}),
+             {m_browser, m_bound_inet1, pcre2_matcher_factory(), random, m_held_sleeper}),
       m_gate(
           [this](std::string_view URL) {
               // The step before shows all it wrote before this one writes.

@@ -7,6 +7,7 @@
 #include "app/form1/step_gate.h"
 #include "app/window/gtk_controls.h"
 #include "app/window/list_view_box.h"
+#include "app/window/page_bound_transfer.h"
 #include "app/window/placed_area.h"
 #include "platform/fetch/curl_transfer.h"
 #include "platform/hold/main_loop_hold.h"
@@ -14,6 +15,7 @@
 
 #include <gtkmm.h>
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -21,8 +23,10 @@ namespace wendaro {
 
 class Form1Window final : public Gtk::Window {
 public:
-    // The walk pauses with sleeper and picks with random.
-    Form1Window(Sleeper& sleeper, RandomSource& random);
+    // The walk pauses with sleeper and picks with random; spaces places the
+    // addresses it may go to.
+    Form1Window(Sleeper& sleeper, RandomSource& random,
+                std::shared_ptr<const AddressSpaces> spaces = std::make_shared<AddressSpaces>());
     ~Form1Window() override;
 
 protected:
@@ -60,6 +64,7 @@ private:
 
     MainLoopHold m_hold;
     HeldTransfer m_held_inet1{m_inet1, m_browser, m_hold};
+    PageBoundTransfer m_bound_inet1{m_inet1, m_held_inet1, m_browser};
     HeldSleeper m_held_sleeper;
     Form1 m_form;
     StepGate m_gate;

@@ -1,5 +1,6 @@
 #include "platform/fetch/curl_transfer.h"
 
+#include "platform/fetch/connection_reach.h"
 #include "platform/fetch/text_decoding.h"
 
 #include <curl/curl.h>
@@ -121,8 +122,9 @@ HeaderList request_headers(const BrowserRequest& request)
 struct CurlTransfer::Handle {
     CURL* easy = nullptr;
     std::array<char, CURL_ERROR_SIZE> error{};
+    ConnectionReach reach;
 
-    Handle() : easy(curl_easy_init())
+    explicit Handle(std::shared_ptr<const AddressSpaces> spaces) : easy(curl_easy_init()), reach(std::move(spaces))
     {
         if (easy == nullptr) throw TransferError("transfer: libcurl cannot make a handle");
     }
@@ -131,10 +133,11 @@ struct CurlTransfer::Handle {
     Handle& operator=(const Handle&) = delete;
 };
 
-CurlTransfer::CurlTransfer(TransferSettings settings) : m_settings(settings)
+CurlTransfer::CurlTransfer(TransferSettings settings, std::shared_ptr<const AddressSpaces> spaces)
+    : m_settings(settings)
 {
     init_curl_once();
-    m_handle = std::make_unique<Handle>();
+    m_handle = std::make_unique<Handle>(std::move(spaces));
     CURL* easy = m_handle->easy;
     set_option(easy, CURLOPT_ERRORBUFFER, m_handle->error.data());
     set_option(easy, CURLOPT_WRITEFUNCTION, &on_body);
@@ -150,6 +153,7 @@ CurlTransfer::CurlTransfer(TransferSettings settings) : m_settings(settings)
     set_option(easy, CURLOPT_MAXREDIRS, m_settings.redirect_limit);
     set_option(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     set_option(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    m_handle->reach.watch(easy);
     // Every encoding this libcurl can decode; the body limit counts decoded bytes.
     set_option(easy, CURLOPT_ACCEPT_ENCODING, "");
 }
@@ -170,9 +174,12 @@ std::string CurlTransfer::OpenURL(std::string_view address, const BrowserRequest
     set_option(m_handle->easy, CURLOPT_WRITEDATA, static_cast<void*>(&download));
     set_option(m_handle->easy, CURLOPT_URL, url.c_str());
     set_option(m_handle->easy, CURLOPT_HTTPHEADER, headers.get());
+    m_handle->reach.begin(m_page_space);
     const CURLcode code = curl_easy_perform(m_handle->easy);
     // The list goes with this fetch.
     set_option(m_handle->easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    if (m_handle->reach.refused())
+        throw TransferError("transfer: " + url + " leads deeper into the user's own network than the page it is for");
     if (download.over_limit)
         throw TransferError("transfer: the body of " + url + " is larger than " +
                             std::to_string(m_settings.body_limit) + " bytes");

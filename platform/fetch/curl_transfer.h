@@ -1,12 +1,14 @@
 // The transfer adapter: one synchronous fetch of a page's body as text.
 #pragma once
 
+#include "walk/address_space.h"
 #include "walk/browser_request.h"
 #include "walk/platform.h"
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,9 +32,14 @@ struct TransferSettings {
 // so that a fetch can reuse the connection of the one before.
 class CurlTransfer final : public BrowserlikeTransfer {
 public:
-    explicit CurlTransfer(TransferSettings settings = {});
+    explicit CurlTransfer(TransferSettings settings = {},
+                          std::shared_ptr<const AddressSpaces> spaces = std::make_shared<AddressSpaces>());
     ~CurlTransfer() override;
 
+    // The space of the page that the fetches from now on are for: none
+    // connects deeper into the user's own network, on any hop. None: the
+    // first address a fetch connects to sets it.
+    void fetch_within(std::optional<AddressSpace> page) { m_page_space = page; }
     // Asks as no browser does: without a user agent, languages or cookies.
     std::string OpenURL(std::string_view address) override;
     // Asks as the browser asks: with its user agent, its languages and the
@@ -45,6 +52,7 @@ private:
 
     struct Handle;
     TransferSettings m_settings;
+    std::optional<AddressSpace> m_page_space;
     std::unique_ptr<Handle> m_handle;
 };
 

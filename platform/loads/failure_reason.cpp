@@ -29,6 +29,8 @@ std::string failure_text(FailureReason reason)
         return "The server answered with no page.";
     case FailureReason::cannot_open:
         return "This is not an address the browser can open.";
+    case FailureReason::private_network:
+        return "Wendaro does not follow a link from the web into your own network.";
     case FailureReason::other:
         break;
     }

@@ -20,6 +20,8 @@ enum class FailureReason {
     download,
     no_content,
     cannot_open,
+    // The walk would have gone from the web into the user's own network.
+    private_network,
     other,
 };
 

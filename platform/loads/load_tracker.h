@@ -56,6 +56,8 @@ public:
     // ended the page last committed, until another commits. The view then
     // gives the address of a load that never came, or none.
     std::string location(std::string_view view_location) const;
+    // The address of the document last committed: the page the browser shows.
+    const std::string& shown_page() const { return m_committed_location; }
 
     // The program navigates. Its load is given its time from now: WebKit
     // may hold it back before it starts.

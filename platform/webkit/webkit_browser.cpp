@@ -1,8 +1,10 @@
 #include "platform/webkit/webkit_browser.h"
 
 #include "platform/loads/error_page.h"
+#include "platform/system/system_resolver.h"
 #include "platform/webkit/browser_session.h"
 #include "platform/webkit/load_failure.h"
+#include "platform/webkit/network_lookup.h"
 
 #include <libsoup/soup.h>
 
@@ -57,6 +59,18 @@ WebKitWebContext* bounded_web_context()
     return context;
 }
 
+// The start of the address, up to its host, as WebKit gives it when it asks
+// about a navigation there. Only the start: an address may be megabytes
+// long, which WebKit takes tens of milliseconds to parse.
+std::string in_webkits_form(std::string_view address)
+{
+    WebKitURIRequest* const request = webkit_uri_request_new(std::string(up_to_host(address)).c_str());
+    const char* const uri = webkit_uri_request_get_uri(request);
+    std::string form = uri ? uri : "";
+    g_object_unref(request);
+    return form;
+}
+
 } // namespace
 
 // The view's signals, wired in one place; each handler translates and
@@ -68,6 +82,7 @@ struct WebKitSignals {
         g_signal_connect(browser.m_view, "load-failed", G_CALLBACK(load_failed), &browser);
         // First: a navigation taken from WebKit is not one that goes ahead.
         g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(user_navigation), &browser);
+        g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(network_decided), &browser);
         g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(navigation_decided), &browser);
         g_signal_connect(browser.m_view, "decide-policy", G_CALLBACK(decide_policy), &browser);
         g_signal_connect(browser.m_view, "create", G_CALLBACK(create), nullptr);
@@ -106,6 +121,14 @@ struct WebKitSignals {
             return FALSE;
         webkit_policy_decision_ignore(decision);
         return TRUE;
+    }
+
+    // Before navigation_decided: a navigation held back while its hosts are
+    // looked up has not been decided yet, and one refused never is.
+    static gboolean network_decided(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    WebKitBrowser* browser)
+    {
+        return type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && browser->check_network(decision);
     }
 
     // WebKit asks before a load starts: what tells the program's own load
@@ -209,12 +232,14 @@ struct WebKitSignals {
     static gboolean context_menu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, gpointer) { return TRUE; }
 };
 
-WebKitBrowser::WebKitBrowser()
+WebKitBrowser::WebKitBrowser() : WebKitBrowser(std::make_shared<AddressSpaces>(), std::make_shared<SystemResolver>()) {}
+
+WebKitBrowser::WebKitBrowser(std::shared_ptr<const AddressSpaces> spaces, std::shared_ptr<const Resolver> resolver)
     : m_language(locale_language()), m_session(webkit_network_session_new_ephemeral()),
       m_context(bounded_web_context()),
       m_view(WEBKIT_WEB_VIEW(g_object_ref_sink(
           g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", m_session, "web-context", m_context, nullptr)))),
-      m_widget(Glib::wrap(GTK_WIDGET(m_view)))
+      m_widget(Glib::wrap(GTK_WIDGET(m_view))), m_spaces(std::move(spaces)), m_resolver(std::move(resolver))
 {
     WebKitSettings* const settings = webkit_web_view_get_settings(m_view);
     // The walk never goes back: pages left behind need not be kept alive.
@@ -242,6 +267,8 @@ WebKitBrowser::~WebKitBrowser()
 
 void WebKitBrowser::navigate(std::string_view address)
 {
+    m_network.program_navigates(in_webkits_form(address),
+                                m_acts && m_acts->step_runs() ? Initiator::walk : Initiator::user);
     start_navigation([this, uri = std::string(address)] { webkit_web_view_load_uri(m_view, uri.c_str()); });
 }
 
@@ -257,6 +284,7 @@ bool WebKitBrowser::defer_user_navigation(WebKitNavigationAction* action, bool n
     const std::shared_ptr<WebKitURIRequest> request(
         WEBKIT_URI_REQUEST(g_object_ref(webkit_navigation_action_get_request(action))), g_object_unref);
     m_acts->act([this, request] {
+        m_network.program_navigates(webkit_uri_request_get_uri(request.get()), Initiator::user);
         start_navigation([this, request] { webkit_web_view_load_request(m_view, request.get()); });
     });
     return true;
@@ -270,6 +298,60 @@ void WebKitBrowser::start_navigation(std::function<void()> load)
     act_on(m_loads.requested());
     load();
     m_latest_load = std::move(load);
+}
+
+// A host name is looked up on a thread of its own, while WebKit waits for
+// the decision and the window goes on; a literal address is placed at once.
+// The answer counts only for the page it was asked for: once the browser
+// has been sent elsewhere, WebKit has dropped the navigation.
+bool WebKitBrowser::check_network(WebKitPolicyDecision* decision)
+{
+    WebKitNavigationAction* const action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const std::optional<NetworkGuard::Passage> passage =
+        m_network.passage({webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)), is_users(action),
+                           webkit_navigation_action_is_redirect(action) != FALSE},
+                          m_loads.shown_page());
+    if (!passage) return false;
+    if (!passage->needs_lookup()) {
+        if (!m_network.refuses(*passage, NetworkGuard::look_up(*passage, *m_spaces, *m_resolver))) return false;
+        refuse(decision, *passage);
+        return true;
+    }
+    // Answered in every case: a decision let go unanswered goes ahead.
+    const std::shared_ptr<WebKitPolicyDecision> held(WEBKIT_POLICY_DECISION(g_object_ref(decision)), g_object_unref);
+    look_up_later(*passage, m_spaces, m_resolver,
+                  [this, lifetime = std::weak_ptr(m_lifetime), held, passage = *passage,
+                   page = m_loads.current_page()](const NetworkGuard::Spaces& found) {
+                      if (lifetime.expired() || m_loads.current_page() != page) {
+                          webkit_policy_decision_ignore(held.get());
+                      } else if (m_network.refuses(passage, found)) {
+                          refuse(held.get(), passage);
+                      } else {
+                          m_loads.allowed(passage.address);
+                          webkit_policy_decision_use(held.get());
+                      }
+                  });
+    return true;
+}
+
+// A redirect refused fails its load, which then says why; a page's own
+// navigation refused leaves the page as it is. The walk's pick goes nowhere,
+// so the program shows why itself.
+void WebKitBrowser::refuse(WebKitPolicyDecision* decision, const NetworkGuard::Passage& passage)
+{
+    webkit_policy_decision_ignore(decision);
+    if (passage.kind == NetworkGuard::Passage::Kind::pick) show_refusal(passage.address);
+}
+
+// WebKit asks nothing before it loads a page of the program's own.
+void WebKitBrowser::show_refusal(const std::string& address)
+{
+    start_navigation([this, address] {
+        m_loads.allowed(address);
+        webkit_web_view_load_alternate_html(m_view, error_page(address, FailureReason::private_network).c_str(),
+                                            address.c_str(), nullptr);
+    });
 }
 
 // The view takes the focus, and the element the page last held focused
@@ -361,6 +443,8 @@ void WebKitBrowser::load_failed(std::string_view address, const GError* error)
 {
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
         m_loads.stopped(address);
+    else if (m_network.redirect_refused(address))
+        m_loads.failed(address, FailureReason::private_network);
     else if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
         act_on(m_loads.interrupted(address));
     else

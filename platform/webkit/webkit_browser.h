@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/loads/load_tracker.h"
+#include "platform/loads/network_guard.h"
 #include "platform/webkit/frame_reporter.h"
 #include "platform/webkit/load_deadline.h"
 #include "platform/webkit/web_process_watchdog.h"
@@ -17,6 +18,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +30,9 @@ using DocumentComplete = std::function<void(const Completion& completion)>;
 
 class WebKitBrowser final : public Browser, public BrowserSession {
 public:
+    // Places addresses with the standard spaces and the system's resolver.
     WebKitBrowser();
+    WebKitBrowser(std::shared_ptr<const AddressSpaces> spaces, std::shared_ptr<const Resolver> resolver);
     ~WebKitBrowser() override;
     WebKitBrowser(const WebKitBrowser&) = delete;
     WebKitBrowser& operator=(const WebKitBrowser&) = delete;
@@ -46,8 +50,20 @@ public:
     PageNumber current_page() const { return m_loads.current_page(); }
     // A link or form that the user follows in the page goes ahead at once,
     // unless a step runs; then, and when it asks for a new window, it is
-    // handed to acts as the act that loads it in the view.
+    // handed to acts as the act that loads it in the view. The program's
+    // navigations made while a step runs are the walk's, which go no deeper
+    // into the user's own network than the page they leave; the others are
+    // the user's, which go anywhere. A navigation refused is shown as a page
+    // of the program's own that says why, at the address refused, and
+    // completes once that page has loaded.
     void act_through(UserActs& acts) { m_acts = &acts; }
+    // The space of the page at address as the browser found it when the walk
+    // went there; none for a page of the user's. What the page leads to goes
+    // no deeper.
+    std::optional<AddressSpace> space_of_page(std::string_view address) const
+    {
+        return m_network.space_of_page(address);
+    }
 
     // Tab into the page; false when the view takes no focus.
     bool focus_page();
@@ -71,6 +87,11 @@ private:
     bool defer_user_navigation(WebKitNavigationAction* action, bool new_window);
     // Starts the program's load, made by load.
     void start_navigation(std::function<void()> load);
+    // Whether decision, of a navigation into the user's own network, was
+    // taken from WebKit: refused, or held while its hosts are looked up.
+    bool check_network(WebKitPolicyDecision* decision);
+    void refuse(WebKitPolicyDecision* decision, const NetworkGuard::Passage& passage);
+    void show_refusal(const std::string& address);
     void web_process_ended();
     void act_on(const LoadTracker::Answer& answer);
     std::string view_location() const;
@@ -89,6 +110,11 @@ private:
     // tracker says so.
     std::function<void()> m_latest_load;
     LoadTracker m_loads;
+    std::shared_ptr<const AddressSpaces> m_spaces;
+    std::shared_ptr<const Resolver> m_resolver;
+    NetworkGuard m_network;
+    // Expires with the browser, for the lookups that outlast it.
+    std::shared_ptr<char> m_lifetime = std::make_shared<char>();
     LoadDeadline m_deadline{request_time_out, [this] { act_on(m_loads.overdue()); }};
     FrameReporter m_frames{m_view,
                            [this](std::string_view URL) { act_on({.completion = m_loads.frame_completed(URL)}); }};

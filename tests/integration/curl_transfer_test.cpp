@@ -1,10 +1,12 @@
 #include "platform/fetch/curl_transfer.h"
+#include "tests/doubles/network_doubles.h"
 #include "tests/support/loopback_site.h"
 #include "tests/support/loopback_socket.h"
 #include "tests/support/pages.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,83 @@ TEST_F(CurlTransferTest, KeepsTheConnectionAliveBetweenFetches)
     const std::string elsewhere = other.OpenURL(address("/remote-port"));
     EXPECT_EQ(first, second);
     EXPECT_NE(first, elsewhere);
+}
+
+// A site on the web (127.0.0.2 stands for it) that sends the transfer on
+// into the user's network (127.0.0.3): to a site there, and to a port that
+// says whether anything connected to it.
+class TransferReachTest : public ::testing::Test {
+protected:
+    TransferReachTest()
+    {
+        m_web.page("/page", "on the web", "text/plain");
+        m_lan.page("/page", "at home", "text/plain");
+        m_web.route("/to-port", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(m_lan_port.address("/reboot"));
+        });
+        m_web.route("/to-site", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(m_lan.address("/page"));
+        });
+        m_lan.route("/to-web", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(m_web.address("/page"));
+        });
+    }
+
+    std::string fetched(std::optional<AddressSpace> page, const std::string& address)
+    {
+        m_transfer.fetch_within(page);
+        try {
+            return m_transfer.OpenURL(address);
+        } catch (const TransferError& error) {
+            return error.what();
+        }
+    }
+
+    static bool refused(const std::string& fetched) { return fetched.find("user's own network") != std::string::npos; }
+    int lan_requests() const { return static_cast<int>(m_lan.requests().size()); }
+
+    LoopbackSite m_web{Scheme::http, "127.0.0.2"};
+    LoopbackSite m_lan{Scheme::http, "127.0.0.3"};
+    const ListeningPort m_lan_port{"127.0.0.3"};
+    LoopbackSite m_local;
+    CurlTransfer m_transfer{TransferSettings{.request_timeout = 5s, .connect_timeout = 5s},
+                            std::make_shared<LoopbackAsElsewhere>()};
+};
+
+TEST_F(TransferReachTest, ConnectsNoDeeperThanThePageItFetchesFor)
+{
+    EXPECT_TRUE(refused(fetched(AddressSpace::public_network, m_lan_port.address("/reboot"))));
+    EXPECT_FALSE(m_lan_port.connected());
+    // A name that resolves into the user's own network: here, the machine.
+    const std::string by_name = "http://localhost:" + m_local.address("").substr(m_local.address("").rfind(':') + 1);
+    m_local.page("/page", "this machine", "text/plain");
+    EXPECT_TRUE(refused(fetched(AddressSpace::private_network, by_name + "/page")));
+    EXPECT_TRUE(m_local.requests().empty());
+    EXPECT_EQ(fetched(AddressSpace::public_network, m_web.address("/page")), "on the web");
+    EXPECT_EQ(fetched(AddressSpace::private_network, m_lan.address("/page")), "at home");
+    EXPECT_EQ(fetched(AddressSpace::local, by_name + "/page"), "this machine");
+}
+
+// Each hop goes no deeper than the one before: a page at home may send the
+// transfer out onto the web, and the web may not send it back in.
+TEST_F(TransferReachTest, RefusesARedirectFromTheWebIntoTheUsersNetwork)
+{
+    EXPECT_TRUE(refused(fetched(AddressSpace::public_network, m_web.address("/to-port"))));
+    EXPECT_TRUE(refused(fetched(std::nullopt, m_web.address("/to-port"))));
+    EXPECT_FALSE(m_lan_port.connected());
+    EXPECT_TRUE(refused(fetched(AddressSpace::private_network, m_web.address("/to-site"))));
+    EXPECT_EQ(lan_requests(), 0);
+    EXPECT_EQ(fetched(std::nullopt, m_lan.address("/to-web")), "on the web");
+    EXPECT_EQ(lan_requests(), 1);
+}
+
+// A connection kept from a fetch at home carries no request of a fetch for
+// a page on the web.
+TEST_F(TransferReachTest, RefusesARequestOnAConnectionKeptFromBefore)
+{
+    ASSERT_EQ(fetched(std::nullopt, m_lan.address("/page")), "at home");
+    EXPECT_TRUE(refused(fetched(AddressSpace::public_network, m_lan.address("/page"))));
+    EXPECT_EQ(lan_requests(), 1);
 }
 
 } // namespace

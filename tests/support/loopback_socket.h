@@ -1,4 +1,4 @@
-// Sockets on 127.0.0.1 that the tests hold for as long as they need the port.
+// Sockets on loopback that the tests hold for as long as they need the port.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,11 @@
 
 namespace wendaro::testing {
 
-// A TCP socket bound to a free port of 127.0.0.1, closed with the object.
+// A TCP socket bound to a free port of 127.0.0.1, or of another loopback
+// address, closed with the object.
 class LoopbackSocket {
 public:
-    LoopbackSocket();
+    explicit LoopbackSocket(const char* host = "127.0.0.1");
     ~LoopbackSocket();
     LoopbackSocket(const LoopbackSocket&) = delete;
     LoopbackSocket& operator=(const LoopbackSocket&) = delete;
@@ -33,6 +34,20 @@ public:
     std::string address(std::string_view path) const;
 
 private:
+    LoopbackSocket m_socket;
+};
+
+// A port that takes connections and answers none, and tells whether any
+// came: the kernel keeps each connection made until it is taken.
+class ListeningPort {
+public:
+    explicit ListeningPort(const char* host);
+    // "http://", the host, ":" and the port, then path.
+    std::string address(std::string_view path) const;
+    bool connected() const;
+
+private:
+    std::string m_host;
     LoopbackSocket m_socket;
 };
 

@@ -12,12 +12,19 @@ namespace wendaro::testing {
 namespace {
 
 const FailureReason reasons[] = {
-    FailureReason::host_not_found,     FailureReason::refused,
-    FailureReason::unreachable,        FailureReason::untrusted_certificate,
-    FailureReason::too_many_redirects, FailureReason::connection_lost,
-    FailureReason::no_answer,          FailureReason::stopped_by_page,
-    FailureReason::download,           FailureReason::no_content,
-    FailureReason::cannot_open,        FailureReason::other,
+    FailureReason::host_not_found,
+    FailureReason::refused,
+    FailureReason::unreachable,
+    FailureReason::untrusted_certificate,
+    FailureReason::too_many_redirects,
+    FailureReason::connection_lost,
+    FailureReason::no_answer,
+    FailureReason::stopped_by_page,
+    FailureReason::download,
+    FailureReason::no_content,
+    FailureReason::cannot_open,
+    FailureReason::private_network,
+    FailureReason::other,
 };
 
 // Each reason says its own, and the page says it with the address.
@@ -34,6 +41,8 @@ TEST(ErrorPage, NamesTheReasonInWordsOfItsOwnAndTheAddress)
     }
     EXPECT_EQ(failure_text(FailureReason::host_not_found), "The host name could not be found.");
     EXPECT_EQ(failure_text(FailureReason::no_answer), "No answer came within 60 seconds.");
+    EXPECT_EQ(failure_text(FailureReason::private_network),
+              "Wendaro does not follow a link from the web into your own network.");
 }
 
 // Whatever the address holds stays text: it opens no element, ends no
