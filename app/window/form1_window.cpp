@@ -154,7 +154,7 @@ void Form1Window::set_tab_orders(const std::vector<Placement>& rows)
 // the other controls GTK's way.
 FocusEntry Form1Window::focus_entry(const Gtk::Widget& control)
 {
-    if (&control == &m_browser.widget()) return [this](Gtk::DirectionType) { return m_browser.focus_page(); };
+    if (&control == &m_browser.widget()) return [this](Gtk::DirectionType) { return m_browser.focus().enter(); };
     if (&control == &m_list1.widget())
         return [this](Gtk::DirectionType direction) { return m_list1.focus_row(direction); };
     return {};
@@ -214,7 +214,7 @@ void Form1Window::on_play_clicked()
 
 bool Form1Window::on_key(const Glib::RefPtr<const Gdk::Event>& event)
 {
-    return is_key(event->get_event_type()) && m_browser.key_already_used(event);
+    return is_key(event->get_event_type()) && m_browser.focus().key_already_used(event);
 }
 
 // A step's fetch or pause, held on its thread, cannot be called back: the

@@ -7,7 +7,9 @@
 #include "platform/loads/load_tracker.h"
 #include "platform/loads/network_guard.h"
 #include "platform/webkit/frame_reporter.h"
+#include "platform/webkit/gobject_ptr.h"
 #include "platform/webkit/load_deadline.h"
+#include "platform/webkit/page_focus.h"
 #include "platform/webkit/web_process_watchdog.h"
 #include "walk/browser_request.h"
 #include "walk/platform.h"
@@ -16,7 +18,6 @@
 #include <gtkmm.h>
 #include <webkit/webkit.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,7 +38,7 @@ public:
     WebKitBrowser(const WebKitBrowser&) = delete;
     WebKitBrowser& operator=(const WebKitBrowser&) = delete;
 
-    Gtk::Widget& widget() { return *m_widget; }
+    Gtk::Widget& widget() { return m_widget; }
     // Reported once for each document that completes: the top-level page's,
     // whose load ends, also failed or stopped, unless another load replaced
     // it; and each frame's. A top-level load that has not ended within
@@ -65,12 +66,8 @@ public:
         return m_network.space_of_page(address);
     }
 
-    // Tab into the page; false when the view takes no focus.
-    bool focus_page();
-    // Whether a key event on its way through the window is one that the page
-    // has had and has used to hand the focus on, so that it must go no
-    // further. The window asks for every key event, before its widgets.
-    bool key_already_used(const Glib::RefPtr<const Gdk::Event>& event);
+    // The keyboard focus's way into the page and out of it.
+    PageFocus& focus() { return m_focus; }
 
     void navigate(std::string_view address) override;
     std::string location() const override;
@@ -83,6 +80,9 @@ private:
     friend struct WebKitSignals;
     void load_changed(WebKitLoadEvent event);
     void load_failed(std::string_view address, const GError* error);
+    // Whether the decision was taken from WebKit, made or held.
+    bool decide_navigation(WebKitNavigationPolicyDecision* decision, bool new_window);
+    bool decide_response(WebKitResponsePolicyDecision* decision);
     // Whether the user's navigation was taken from WebKit, to be made later.
     bool defer_user_navigation(WebKitNavigationAction* action, bool new_window);
     // Starts the program's load, made by load.
@@ -95,15 +95,14 @@ private:
     void web_process_ended();
     void act_on(const LoadTracker::Answer& answer);
     std::string view_location() const;
-    bool page_has_focus() const;
 
     // The browser asks in it, and so does the transfer.
     std::string m_language;
-    WebKitNetworkSession* m_session;
-    WebKitWebContext* m_context;
-    WebKitWebView* m_view;
-    Gtk::Widget* m_widget;
-    WebProcessWatchdog m_watchdog{m_view};
+    GObjectPtr<WebKitNetworkSession> m_session;
+    GObjectPtr<WebKitWebContext> m_context;
+    GObjectPtr<WebKitWebView> m_view;
+    Gtk::Widget& m_widget;
+    WebProcessWatchdog m_watchdog{m_view.get()};
     DocumentComplete m_document_complete;
     UserActs* m_acts = nullptr;
     // The program's latest load, made again on a fresh web process when the
@@ -116,18 +115,9 @@ private:
     // Expires with the browser, for the lookups that outlast it.
     std::shared_ptr<char> m_lifetime = std::make_shared<char>();
     LoadDeadline m_deadline{request_time_out, [this] { act_on(m_loads.overdue()); }};
-    FrameReporter m_frames{m_view,
+    FrameReporter m_frames{m_view.get(),
                            [this](std::string_view URL) { act_on({.completion = m_loads.frame_completed(URL)}); }};
-    // The latest key events sent to the page, newest last, each with the
-    // times the focus had left the page when it was sent: the keys it did
-    // not handle come back.
-    struct SentKey {
-        Glib::RefPtr<const Gdk::Event> event;
-        unsigned focus_departures;
-    };
-    std::deque<SentKey> m_keys_to_page;
-    unsigned m_focus_departures = 0;
-    Glib::RefPtr<Gtk::EventControllerFocus> m_focus_watch = Gtk::EventControllerFocus::create();
+    PageFocus m_focus{m_view.get(), m_widget};
 };
 
 } // namespace wendaro
