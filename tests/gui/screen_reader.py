@@ -93,6 +93,9 @@ def hear_changes(box, record):
 
     listener = Atspi.EventListener.new(heard)
     listener.register("object:text-changed")
+    # The bus takes the registration before this call, which it passes on:
+    # from here on no change goes unheard.
+    Atspi.Text.get_character_count(box)
     print("listening", flush=True)
     sys.stdin.read()
     # The program's signals come before its answer to this, in order.

@@ -29,7 +29,18 @@ namespace {
 using namespace std::chrono_literals;
 
 // What the screen reader wrote, by name.
-using Reading = std::map<std::string, std::string>;
+class Reading {
+public:
+    void add(std::string name, std::string value) { m_values.emplace(std::move(name), std::move(value)); }
+    std::string operator[](const std::string& name) const
+    {
+        const auto found = m_values.find(name);
+        return found == m_values.end() ? "(nothing of " + name + ")" : found->second;
+    }
+
+private:
+    std::map<std::string, std::string> m_values;
+};
 
 // Each entry of the record: a line with its name and its length in bytes,
 // then its value and a line break.
@@ -42,7 +53,7 @@ Reading parse_record(const std::string& record)
         std::string name;
         std::size_t length = 0;
         header >> name >> length;
-        reading[name] = record.substr(end_of_header + 1, length);
+        reading.add(name, record.substr(end_of_header + 1, length));
         at = end_of_header + 1 + length + 1;
     }
     return reading;
@@ -183,24 +194,24 @@ TEST_F(ScreenReaderTest, ReadsTheWholePageSourceTheCaretTheSelectionAndEachChang
     press(GDK_KEY_exclam);
     const Reading read = reader.finish();
 
-    EXPECT_EQ(read.at("has_text"), "yes");
-    EXPECT_EQ(read.at("count"), std::to_string(characters(page)));
-    EXPECT_EQ(read.at("text"), page);
-    EXPECT_EQ(read.at("line@" + std::to_string(quick)), found(0, first_line));
-    EXPECT_EQ(read.at("word@" + std::to_string(quick)), found(quick, "quick "));
-    EXPECT_EQ(read.at("character@" + std::to_string(deep)), found(deep, character_at(page, deep)));
-    EXPECT_EQ(read.at("line@" + std::to_string(deep)), found(characters(first_line), long_line));
-    EXPECT_EQ(read.at("character@" + std::to_string(smiley)), found(smiley, "\U0001F600"));
-    EXPECT_EQ(read.at("line@" + std::to_string(smiley)), found(last, last_line));
-    EXPECT_EQ(read.at("caret"), std::to_string(last + 8));
-    EXPECT_EQ(read.at("selections"), std::to_string(last + 5) + "-" + std::to_string(last + 8));
+    EXPECT_EQ(read["has_text"], "yes");
+    EXPECT_EQ(read["count"], std::to_string(characters(page)));
+    EXPECT_EQ(read["text"], page);
+    EXPECT_EQ(read["line@" + std::to_string(quick)], found(0, first_line));
+    EXPECT_EQ(read["word@" + std::to_string(quick)], found(quick, "quick "));
+    EXPECT_EQ(read["character@" + std::to_string(deep)], found(deep, character_at(page, deep)));
+    EXPECT_EQ(read["line@" + std::to_string(deep)], found(characters(first_line), long_line));
+    EXPECT_EQ(read["character@" + std::to_string(smiley)], found(smiley, "\U0001F600"));
+    EXPECT_EQ(read["line@" + std::to_string(smiley)], found(last, last_line));
+    EXPECT_EQ(read["caret"], std::to_string(last + 8));
+    EXPECT_EQ(read["selections"], std::to_string(last + 5) + "-" + std::to_string(last + 8));
     // The page that went is sent as far as a screen reader speaks it.
     const std::string spoken =
         page.substr(0, static_cast<std::size_t>(g_utf8_offset_to_pointer(page.c_str(), 1000) - page.c_str()));
-    EXPECT_EQ(read.at("change0"), "delete 0 " + std::to_string(characters(page)) + " " + spoken);
-    EXPECT_EQ(read.at("change1"), "insert 0 16 <p>next page</p>");
-    EXPECT_EQ(read.at("change2"), "insert 16 1 !");
-    EXPECT_EQ(read.count("change3"), 0u);
+    EXPECT_EQ(read["change0"], "delete 0 " + std::to_string(characters(page)) + " " + spoken);
+    EXPECT_EQ(read["change1"], "insert 0 16 <p>next page</p>");
+    EXPECT_EQ(read["change2"], "insert 16 1 !");
+    EXPECT_EQ(read["change3"], "(nothing of change3)");
 }
 
 #else
@@ -213,8 +224,8 @@ TEST_F(ScreenReaderTest, HearsTheCaretsLineAsTheDescription)
     press(GDK_KEY_Right, 4);
     ScreenReader reader({});
     const Reading read = reader.finish();
-    EXPECT_EQ(read.at("has_text"), "no");
-    EXPECT_EQ(read.at("description"), "the second line");
+    EXPECT_EQ(read["has_text"], "no");
+    EXPECT_EQ(read["description"], "the second line");
 }
 
 #endif
