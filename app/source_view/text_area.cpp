@@ -15,6 +15,10 @@ namespace {
 // the bus each second.
 constexpr std::size_t announced_characters = 1000;
 
+// Of a line of megabytes, Pango is given this much either side of a place
+// where a word or a sentence is looked for.
+constexpr std::size_t stretch_characters = 1000;
+
 using SharedText = std::shared_ptr<const std::string>;
 
 // The bytes as GTK reads them, up to a NUL after them.
@@ -140,7 +144,6 @@ Glib::RefPtr<Glib::Bytes> TextArea::contents(std::size_t from, std::size_t to) c
 TextEditor::Range TextArea::text_at(std::size_t offset, Granularity granularity) const
 {
     const TextBuffer& buffer = m_editor.buffer();
-    const std::size_t line = buffer.line_of(offset);
     switch (granularity) {
     case Granularity::CHARACTER:
         return {offset, buffer.after_code_points(offset, 1)};
@@ -153,20 +156,20 @@ TextEditor::Range TextArea::text_at(std::size_t offset, Granularity granularity)
         break;
     }
     // No line wraps: a line is a paragraph, from its start to the next one's.
+    const std::size_t line = buffer.line_of(offset);
     return {buffer.line_start(line), line + 1 < buffer.line_count() ? buffer.line_start(line + 1) : buffer.size()};
 }
 
 // From the start of the word or sentence at `offset` to the start of the
-// next, as Pango breaks the text around it in its line. A minified page is
-// one line of megabytes: Pango is given a stretch of it only.
+// next, as Pango breaks the text around it in its line.
 TextEditor::Range TextArea::break_around(std::size_t offset, bool sentences) const
 {
     const TextBuffer& buffer = m_editor.buffer();
     const std::size_t line = buffer.line_of(offset);
     std::size_t from = offset;
-    for (std::size_t i = 0; i < announced_characters && from > buffer.line_start(line); ++i)
+    for (std::size_t i = 0; i < stretch_characters && from > buffer.line_start(line); ++i)
         from = buffer.previous_boundary(from);
-    const std::size_t to = std::min(buffer.line_end(line), buffer.after_code_points(offset, announced_characters));
+    const std::size_t to = std::min(buffer.line_end(line), buffer.after_code_points(offset, stretch_characters));
     const std::size_t characters = buffer.code_points(from, to);
     std::vector<PangoLogAttr> breaks(characters + 1);
     pango_get_log_attrs(buffer.text().data() + from, static_cast<int>(to - from), -1, pango_language_get_default(),
