@@ -7,8 +7,32 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <unistd.h>
+
+namespace {
+
+constexpr const char* shared_runtime = "WENDARO_TEST_RUNTIME";
+
+// Where a desktop keeps its sockets and the sandbox its bookkeeping: in
+// /tmp, not beside the home, since a socket's path holds at most 107 bytes
+// and the browser's bus proxies lie three folders down, wherever the build
+// folder is. The death tests' children run this program again and share
+// the folder their parent made, which removes it (as well as it can, with
+// the browser's processes perhaps still ending).
+std::optional<std::filesystem::path> make_runtime_folder()
+{
+    if (std::getenv(shared_runtime)) return std::nullopt;
+    char name[] = "/tmp/wendaro-runtime-XXXXXX";
+    if (!mkdtemp(name)) throw std::runtime_error("test: no runtime folder in /tmp");
+    setenv(shared_runtime, name, 1);
+    return std::filesystem::path(name);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,17 +41,15 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
     setenv("HOME", home.c_str(), 1);
-    // Where a desktop keeps its sockets and the sandbox its bookkeeping.
-    const std::filesystem::path runtime = home.string() + "-runtime";
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const std::optional<std::filesystem::path> runtime = make_runtime_folder();
+    setenv("XDG_RUNTIME_DIR", std::getenv(shared_runtime), 1);
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         unsetenv(variable);
     testing::InitGoogleTest(&argc, argv);
     wendaro::start_toolkit();
     const int result = RUN_ALL_TESTS();
     std::filesystem::remove_all(home);
-    std::filesystem::remove_all(runtime);
+    std::error_code ignored;
+    if (runtime) std::filesystem::remove_all(*runtime, ignored);
     return result;
 }
