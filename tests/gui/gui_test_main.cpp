@@ -48,8 +48,8 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     wendaro::start_toolkit();
     const int result = RUN_ALL_TESTS();
-    std::filesystem::remove_all(home);
     std::error_code ignored;
     if (runtime) std::filesystem::remove_all(*runtime, ignored);
+    std::filesystem::remove_all(home);
     return result;
 }
