@@ -5,17 +5,38 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <signal.h>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char* shared_runtime = "WENDARO_TEST_RUNTIME";
+const std::filesystem::path runtime_folders = "/tmp";
+constexpr std::string_view runtime_prefix = "wendaro-runtime-";
+
+// A test that ends the program abruptly (the runaway guard) leaves its
+// folder behind; the next start removes those whose process is gone.
+void remove_runtime_folders_left()
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime_folders, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(runtime_prefix)) continue;
+        const std::string pid = name.substr(runtime_prefix.size());
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
 
 // Where a desktop keeps its sockets and the sandbox its bookkeeping: in
 // /tmp, not beside the home, since a socket's path holds at most 107 bytes
@@ -26,10 +47,13 @@ constexpr const char* shared_runtime = "WENDARO_TEST_RUNTIME";
 std::optional<std::filesystem::path> make_runtime_folder()
 {
     if (std::getenv(shared_runtime)) return std::nullopt;
-    char name[] = "/tmp/wendaro-runtime-XXXXXX";
-    if (!mkdtemp(name)) throw std::runtime_error("test: no runtime folder in /tmp");
-    setenv(shared_runtime, name, 1);
-    return std::filesystem::path(name);
+    remove_runtime_folders_left();
+    const std::filesystem::path folder = runtime_folders / (std::string(runtime_prefix) + std::to_string(getpid()));
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    if (mkdir(folder.c_str(), 0700) != 0) throw std::runtime_error("test: no runtime folder " + folder.string());
+    setenv(shared_runtime, folder.c_str(), 1);
+    return folder;
 }
 
 } // namespace
