@@ -58,6 +58,27 @@ std::size_t next_break(std::string_view text, std::size_t from)
     return from;
 }
 
+bool continues_code_point(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// How many code points start in the 16 bytes at `bytes`: those that do not
+// continue one, 10xxxxxx, which are below -64 as signed bytes.
+int code_points_in_block(const char* bytes)
+{
+#if defined(__SSE2__)
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const int continuing = _mm_movemask_epi8(_mm_cmplt_epi8(block, _mm_set1_epi8(-64)));
+    return 16 - std::popcount(static_cast<unsigned>(continuing));
+#else
+    int starts = 0;
+    for (int i = 0; i < 16; ++i)
+        starts += continues_code_point(static_cast<unsigned char>(bytes[i])) ? 0 : 1;
+    return starts;
+#endif
+}
+
 // Calls `found` with every line start but the first, in order. A break right
 // after a break is taken without a search: some pages are little else.
 template <typename Found> void for_each_line_start(std::string_view text, Found&& found)
@@ -158,9 +179,37 @@ std::size_t TextBuffer::previous_boundary(std::size_t offset) const
     const std::size_t line = line_of(offset);
     if (offset == m_line_starts[line]) return line_end(line - 1);
     std::size_t previous = offset - 1;
-    while (previous > 0 && (byte_at(text(), previous) & 0xC0) == 0x80)
+    while (previous > 0 && continues_code_point(byte_at(text(), previous)))
         --previous;
     return previous;
+}
+
+std::size_t TextBuffer::code_points(std::size_t from, std::size_t to) const
+{
+    const char* const bytes = text().data();
+    std::size_t count = 0;
+    for (; from + 16 <= to; from += 16)
+        count += static_cast<std::size_t>(code_points_in_block(bytes + from));
+    for (; from < to; ++from)
+        count += continues_code_point(static_cast<unsigned char>(bytes[from])) ? 0U : 1U;
+    return count;
+}
+
+std::size_t TextBuffer::after_code_points(std::size_t from, std::size_t count) const
+{
+    const std::string& bytes = text();
+    // Whole blocks whose code points all come before the one sought.
+    for (; from + 16 <= bytes.size(); from += 16) {
+        const auto starts = static_cast<std::size_t>(code_points_in_block(bytes.data() + from));
+        if (starts > count) break;
+        count -= starts;
+    }
+    for (; from < bytes.size(); ++from) {
+        if (continues_code_point(byte_at(bytes, from))) continue;
+        if (count == 0) return from;
+        --count;
+    }
+    return bytes.size();
 }
 
 bool TextBuffer::starts_line(std::size_t offset) const

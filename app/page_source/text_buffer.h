@@ -51,6 +51,14 @@ public:
     std::size_t next_boundary(std::size_t offset) const;
     std::size_t previous_boundary(std::size_t offset) const;
 
+    // Characters as assistive technologies count them: code points, so that
+    // CR LF is two. How many the bytes [from, to) hold, which lie on their
+    // boundaries.
+    std::size_t code_points(std::size_t from, std::size_t to) const;
+    // Where the code point `count` code points after the one at `from`
+    // starts; the size when the text holds fewer.
+    std::size_t after_code_points(std::size_t from, std::size_t count) const;
+
 private:
     bool starts_line(std::size_t offset) const;
     std::string& own_text();

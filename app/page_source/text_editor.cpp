@@ -8,7 +8,9 @@ TextEditor::TextEditor(const Advances& advances) : m_advances(advances) {}
 
 void TextEditor::set_text(std::string text)
 {
+    if (m_observer) m_observer->replacing(0, m_buffer.size());
     m_buffer.assign(std::move(text));
+    if (m_observer) m_observer->replaced(0, m_buffer.size());
     m_geometry.measure(m_advances);
     m_caret = m_anchor = 0;
     m_goal_x.reset();
@@ -168,7 +170,9 @@ void TextEditor::replace(Range range, std::string_view text)
     const std::size_t old_last = m_buffer.line_of(range.to);
     const std::size_t old_end =
         old_last + 1 < m_buffer.line_count() ? m_buffer.line_start(old_last + 1) : m_buffer.size();
+    if (m_observer) m_observer->replacing(range.from, range.to);
     const std::size_t inserted = m_buffer.replace(range.from, range.to, text);
+    if (m_observer) m_observer->replaced(range.from, inserted);
     m_geometry.remeasure(first, old_last, old_end, m_buffer.line_of(range.from + inserted));
     m_caret = m_anchor = after_breaks(range.from + inserted);
     m_goal_x.reset();

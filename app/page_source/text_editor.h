@@ -36,8 +36,21 @@ public:
         std::size_t to;
     };
 
+    // Told of every change of the text, an edit or a new text: before the
+    // bytes [from, to) go, and once `inserted` bytes stand in their place.
+    class Observer {
+    public:
+        virtual void replacing(std::size_t from, std::size_t to) = 0;
+        virtual void replaced(std::size_t from, std::size_t inserted) = 0;
+
+    protected:
+        ~Observer() = default;
+    };
+
     // `advances` must outlive the editor.
     explicit TextEditor(const Advances& advances);
+    // One at a time; it must outlive the editor, or be set to nullptr first.
+    void set_observer(Observer* observer) { m_observer = observer; }
 
     // Replaces everything, taking the text over, and puts the caret at the start.
     void set_text(std::string text);
@@ -74,6 +87,7 @@ private:
     std::size_t after_breaks(std::size_t offset) const;
 
     const Advances& m_advances;
+    Observer* m_observer = nullptr;
     TextBuffer m_buffer;
     TextGeometry m_geometry{m_buffer};
     std::size_t m_caret = 0;

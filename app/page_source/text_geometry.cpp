@@ -24,8 +24,6 @@ bool all_plain(std::uint64_t word)
 
 } // namespace
 
-void Advances::measure_all(std::string_view) const {}
-
 void WidestLines::clear()
 {
     m_kept.clear();
@@ -71,7 +69,6 @@ TextGeometry::TextGeometry(const TextBuffer& buffer) : m_buffer(buffer) {}
 void TextGeometry::measure(const Advances& advances)
 {
     m_advances = &advances;
-    advances.measure_all(m_buffer.text());
     for (char32_t c = 0; c < m_ascii.size(); ++c)
         m_ascii[c] = advances.advance(c);
     m_tab = std::max(advances.tab_width(), 1);
@@ -88,7 +85,6 @@ void TextGeometry::remeasure(std::size_t first, std::size_t old_last, std::size_
     const std::size_t start = m_buffer.line_start(first);
     const std::size_t new_end =
         new_last + 1 < m_buffer.line_count() ? m_buffer.line_start(new_last + 1) : m_buffer.size();
-    m_advances->measure_all(std::string_view(m_buffer.text()).substr(start, new_end - start));
     const auto by_offset = [](const Checkpoint& c, std::size_t offset) { return c.offset < offset; };
     const auto begin = std::lower_bound(m_checkpoints.begin(), m_checkpoints.end(), start, by_offset);
     const auto end = std::lower_bound(begin, m_checkpoints.end(), old_end, by_offset);

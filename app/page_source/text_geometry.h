@@ -22,9 +22,6 @@ public:
     virtual std::int32_t advance(char32_t character) const = 0;
     // Tabs stop at every multiple of this width.
     virtual std::int32_t tab_width() const = 0;
-    // Measures the characters of text all at once, where that is quicker
-    // than one at a time; advance() then finds them measured.
-    virtual void measure_all(std::string_view text) const;
 };
 
 // The widest lines, a few of them, so that the widest stays known through

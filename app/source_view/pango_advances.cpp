@@ -1,16 +1,16 @@
 #include "app/source_view/pango_advances.h"
 
-#include "walk/utf8.h"
-
 #include <hb.h>
 
 #include <algorithm>
+#include <string>
 
 namespace wendaro {
 namespace {
 
-// Set while a character waits in a batch to be shaped.
-constexpr std::int32_t in_batch = INT32_MIN + 1;
+// Positions come from the sum of single characters' advances; kerning and
+// ligatures would move the drawn glyphs away from them.
+constexpr const char* plain_features = "kern 0, liga 0, clig 0";
 
 // A layout ends a line after it with a hyphen, which shaping alone does not
 // add: it is the one character laid out alone.
@@ -58,6 +58,13 @@ bool is_plain(char32_t c)
     }
 }
 
+bool decomposes(char32_t c)
+{
+    gunichar first = 0;
+    gunichar second = 0;
+    return g_unichar_decompose(c, &first, &second) != FALSE;
+}
+
 bool is_unassigned_or_private(char32_t c)
 {
     const GUnicodeType type = g_unichar_type(c);
@@ -78,15 +85,13 @@ std::string encode_utf8(char32_t character)
 
 } // namespace
 
-// Positions come from the sum of single characters' advances; kerning and
-// ligatures would move the drawn glyphs away from them.
 Glib::RefPtr<Pango::Layout> plain_layout(const Glib::RefPtr<Pango::Context>& context,
                                          const Pango::FontDescription& font)
 {
     auto layout = Pango::Layout::create(context);
     layout->set_font_description(font);
     Pango::AttrList attributes;
-    auto features = Pango::Attribute::create_attr_font_features("kern 0, liga 0, clig 0");
+    auto features = Pango::Attribute::create_attr_font_features(plain_features);
     attributes.insert(features);
     layout->set_attributes(attributes);
     // A line separator in the text is drawn, not broken at.
@@ -102,6 +107,9 @@ struct PangoAdvances::Fonts {
     PangoFontset* fontset = nullptr;
     hb_set_t* coverage = hb_set_create();
     bool rounded = false;
+    // What a plain layout gives its text: the font, without kerning or
+    // ligatures.
+    PangoAttrList* attributes = pango_attr_list_new();
 
     Fonts(const Glib::RefPtr<Pango::Context>& the_context, const Pango::FontDescription& the_font)
         : context(the_context), font(the_font),
@@ -110,11 +118,14 @@ struct PangoAdvances::Fonts {
           rounded(pango_context_get_round_glyph_positions(context->gobj()) != FALSE)
     {
         if (fontset) pango_fontset_foreach(fontset, &collect_coverage, coverage);
+        pango_attr_list_insert(attributes, pango_attr_font_desc_new(font.gobj()));
+        pango_attr_list_insert(attributes, pango_attr_font_features_new(plain_features));
     }
     ~Fonts()
     {
         if (fontset) g_object_unref(fontset);
         hb_set_destroy(coverage);
+        pango_attr_list_unref(attributes);
     }
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
@@ -153,12 +164,6 @@ void PangoAdvances::set_font(const Glib::RefPtr<Pango::Context>& context, const 
     m_alone = plain_layout(context, font);
     m_table.clear();
     m_boxes = {};
-    // The controls among ASCII, all at once; tab and the line breaks are
-    // never laid out with the text.
-    std::vector<char32_t> controls;
-    for (char32_t c = 0; c < 0x80; ++c)
-        if (!is_plain(c) && c != ' ' && c != '\t' && c != '\n' && c != '\r') controls.push_back(c);
-    shape_apart(controls);
     // Pango's default tab stops: every eight spaces.
     m_tab_width = std::max(8 * advance(' '), 1);
     m_alone->set_text("Xg");
@@ -171,34 +176,21 @@ std::int32_t PangoAdvances::advance(char32_t character) const
 {
     const std::int32_t known = m_table.at(character);
     if (known != Table::unmeasured) return known;
-    const std::optional<std::int32_t> from_the_font = from_font(character);
-    const std::int32_t width = from_the_font ? *from_the_font : lay_out_alone(character);
+    const std::int32_t width = measure(character);
     m_table.set(character, width);
     return width;
+}
+
+std::int32_t PangoAdvances::measure(char32_t character) const
+{
+    if (const std::optional<std::int32_t> width = from_font(character)) return *width;
+    if (character == hyphenation_point) return lay_out_alone(character);
+    return shaped_alone(character);
 }
 
 std::int32_t PangoAdvances::tab_width() const
 {
     return m_tab_width;
-}
-
-void PangoAdvances::measure_all(std::string_view text) const
-{
-    std::vector<char32_t> for_pango;
-    for (std::size_t offset = 0; offset < text.size();) {
-        offset += plain_ascii_length(text.substr(offset));
-        if (offset == text.size()) break;
-        const char32_t character = decode_utf8(text, offset);
-        if (m_table.at(character) != Table::unmeasured) continue;
-        if (character == hyphenation_point) {
-            m_table.set(character, lay_out_alone(character));
-            continue;
-        }
-        const std::optional<std::int32_t> width = from_font(character);
-        m_table.set(character, width.value_or(in_batch));
-        if (!width) for_pango.push_back(character);
-    }
-    shape_apart(for_pango);
 }
 
 // The advance of the font's own glyph, as HarfBuzz gives it to Pango, or of
@@ -207,7 +199,9 @@ std::optional<std::int32_t> PangoAdvances::from_font(char32_t character) const
 {
     if (!m_fonts || !m_fonts->fontset || !is_plain(character)) return std::nullopt;
     const bool held = hb_set_has(m_fonts->coverage, character) != 0;
-    if (!held) return box_width(character);
+    // Pango may draw what no font holds from the font that holds what it
+    // decomposes into.
+    if (!held) return decomposes(character) ? std::nullopt : std::optional(box_width(character));
     if (is_unassigned_or_private(character)) return std::nullopt;
     PangoFont* const font = pango_fontset_get_font(m_fonts->fontset, character);
     hb_font_t* const hb_font = font ? pango_font_get_hb_font(font) : nullptr;
@@ -232,58 +226,28 @@ std::int32_t PangoAdvances::box_width(char32_t character) const
     return *box;
 }
 
-// Shaped by Pango as in a layout of its own, without one: the characters go
-// into one text, itemized once, each an item of its own by alternating font
-// features that ask the same, and each item shaped as a whole paragraph, as
-// a layout shapes a lone character. Where the items do not come out one per
-// character, each is laid out alone after all.
-void PangoAdvances::shape_apart(std::span<const char32_t> characters) const
+// Shaped by Pango as in a layout of its own, without one: the character
+// alone itemized and shaped as a whole paragraph, as a layout does with a
+// lone character. Alone, since Pango gives a mark the script and the font of
+// what comes before it. Where it makes more than one item, it is laid out
+// after all.
+std::int32_t PangoAdvances::shaped_alone(char32_t character) const
 {
-    if (characters.empty()) return;
-    std::string text;
-    GList* const items = itemize_apart(characters, text);
-    if (g_list_length(items) == characters.size()) {
-        const GList* item = items;
-        for (const char32_t character : characters) {
-            m_table.set(character, shaped_width(text, *static_cast<const PangoItem*>(item->data)));
-            item = item->next;
-        }
+    const std::string text = encode_utf8(character);
+    GList* const items = pango_itemize(m_fonts->context->gobj(), text.c_str(), 0, static_cast<int>(text.size()),
+                                       m_fonts->attributes, nullptr);
+    std::int32_t width = 0;
+    if (g_list_length(items) == 1) {
+        const auto& item = *static_cast<const PangoItem*>(items->data);
+        PangoGlyphString* const glyphs = pango_glyph_string_new();
+        const auto flags = m_fonts->rounded ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
+        pango_shape_with_flags(text.c_str(), item.length, text.c_str(), item.length, &item.analysis, glyphs, flags);
+        width = pango_glyph_string_get_width(glyphs);
+        pango_glyph_string_free(glyphs);
     } else {
-        for (const char32_t character : characters)
-            m_table.set(character, lay_out_alone(character));
+        width = lay_out_alone(character);
     }
     g_list_free_full(items, [](gpointer item) { pango_item_free(static_cast<PangoItem*>(item)); });
-}
-
-// The characters written into text, and Pango's items of it: one for each
-// character, told apart by font features that ask the same.
-GList* PangoAdvances::itemize_apart(std::span<const char32_t> characters, std::string& text) const
-{
-    PangoAttrList* const attributes = pango_attr_list_new();
-    pango_attr_list_insert(attributes, pango_attr_font_desc_new(m_fonts->font.gobj()));
-    for (std::size_t i = 0; i < characters.size(); ++i) {
-        const auto start = static_cast<guint>(text.size());
-        text += encode_utf8(characters[i]);
-        PangoAttribute* const features =
-            pango_attr_font_features_new(i % 2 == 0 ? "kern 0, liga 0, clig 0" : "liga 0, kern 0, clig 0");
-        features->start_index = start;
-        features->end_index = static_cast<guint>(text.size());
-        pango_attr_list_insert(attributes, features);
-    }
-    GList* const items =
-        pango_itemize(m_fonts->context->gobj(), text.c_str(), 0, static_cast<int>(text.size()), attributes, nullptr);
-    pango_attr_list_unref(attributes);
-    return items;
-}
-
-std::int32_t PangoAdvances::shaped_width(const std::string& text, const PangoItem& item) const
-{
-    const char* const start = text.c_str() + item.offset;
-    PangoGlyphString* const glyphs = pango_glyph_string_new();
-    const auto flags = m_fonts->rounded ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
-    pango_shape_with_flags(start, item.length, start, item.length, &item.analysis, glyphs, flags);
-    const int width = pango_glyph_string_get_width(glyphs);
-    pango_glyph_string_free(glyphs);
     return width;
 }
 

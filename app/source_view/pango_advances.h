@@ -1,8 +1,8 @@
 // The advances of the page-source box's font, as Pango lays each character
 // out alone. Most characters are measured from the font itself, through
 // HarfBuzz, a few tens of nanoseconds each; those that Pango treats apart
-// (marks, format characters, spaces, what is hidden) are shaped by Pango,
-// many at once. A page of a million distinct characters is measured
+// (marks, format characters, spaces, what is hidden) are itemized and shaped
+// by Pango, each alone. A page of a million distinct characters is measured
 // in a few tens of milliseconds.
 #pragma once
 
@@ -14,9 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace wendaro {
@@ -35,7 +32,6 @@ public:
     void set_font(const Glib::RefPtr<Pango::Context>& context, const Pango::FontDescription& font);
     std::int32_t advance(char32_t character) const override;
     std::int32_t tab_width() const override;
-    void measure_all(std::string_view text) const override;
     int row_height() const { return m_row_height; }
 
 private:
@@ -53,11 +49,10 @@ private:
     };
     struct Fonts;
 
+    std::int32_t measure(char32_t character) const;
     std::optional<std::int32_t> from_font(char32_t character) const;
     std::int32_t box_width(char32_t character) const;
-    void shape_apart(std::span<const char32_t> characters) const;
-    GList* itemize_apart(std::span<const char32_t> characters, std::string& text) const;
-    std::int32_t shaped_width(const std::string& text, const PangoItem& item) const;
+    std::int32_t shaped_alone(char32_t character) const;
     std::int32_t lay_out_alone(char32_t character) const;
 
     std::unique_ptr<Fonts> m_fonts;

@@ -33,10 +33,6 @@ void set_source(const Cairo::RefPtr<Cairo::Context>& cr, const Gdk::RGBA& colour
 // The accent of the toolkit's default theme, for the selection and the focus.
 const Gdk::RGBA accent("#3584e4");
 
-// How much of the caret's line the input method and assistive technologies
-// are told: enough for a sentence, never a whole minified page.
-constexpr std::size_t surrounding_characters = 256;
-
 // The pixels kept clear between the caret and the edge when the view follows it.
 constexpr double caret_margin = 8;
 
@@ -79,8 +75,6 @@ SourceView::SourceView()
       m_hbar(m_hadjustment, Gtk::Orientation::HORIZONTAL), m_vbar(m_vadjustment, Gtk::Orientation::VERTICAL)
 {
     add_css_class("view");
-    m_area.property_accessible_role() = Gtk::Accessible::Role::TEXT_BOX;
-    gtk_accessible_update_property(GTK_ACCESSIBLE(m_area.gobj()), GTK_ACCESSIBLE_PROPERTY_MULTI_LINE, TRUE, -1);
     m_area.set_hexpand(true);
     m_area.set_vexpand(true);
     m_area.set_focusable(true);
@@ -327,15 +321,11 @@ void SourceView::scroll_to_caret()
         m_vadjustment->set_value(y + row_height() - height);
 }
 
-// Tells the input method where the caret is, for its window. GTK 4.8 has no
-// text interface for assistive technologies to read a widget of its own, so
-// they are told the caret's line, around the caret, as its description.
+// Tells assistive technologies where the caret is, and the input method too,
+// for its window.
 void SourceView::announce_caret()
 {
-    const TextEditor::Range range = m_editor.around_caret(surrounding_characters);
-    const std::string around = m_editor.buffer().text().substr(range.from, range.to - range.from);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(m_area.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, around.c_str(),
-                                   -1);
+    m_area.caret_moved();
     const std::size_t caret = m_editor.caret();
     const double x = to_pixels(m_editor.geometry().x_of(caret)) - m_hadjustment->get_value();
     const double y = static_cast<double>(m_editor.buffer().line_of(caret)) * row_height() - m_vadjustment->get_value();

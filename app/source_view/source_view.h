@@ -7,6 +7,7 @@
 #include "app/page_source/text_editor.h"
 #include "app/page_source/text_geometry.h"
 #include "app/source_view/pango_advances.h"
+#include "app/source_view/text_area.h"
 
 #include <gtkmm.h>
 
@@ -82,7 +83,7 @@ private:
     Pango::FontDescription m_font;
     Glib::RefPtr<Pango::Layout> m_layout;
 
-    Gtk::DrawingArea m_area;
+    TextArea m_area{m_editor};
     Glib::RefPtr<Gtk::Adjustment> m_hadjustment;
     Glib::RefPtr<Gtk::Adjustment> m_vadjustment;
     Gtk::Scrollbar m_hbar;

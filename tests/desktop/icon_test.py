@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the icon files in data/: the .ico's directory and images, and that
 the committed files are what data/make_icons.py draws now from the SVG and the
-pixel art."""
+pixel art: the .ico byte for byte, the PNGs pixel for pixel, each channel
+within the one step that librsvg's releases round differently."""
 
 import pathlib
 import struct
@@ -14,6 +15,15 @@ sys.path.insert(0, str(DATA))
 sys.dont_write_bytecode = True  # nothing written into the source tree
 import make_icons  # noqa: E402
 import png_pixels  # noqa: E402
+
+
+ROUNDING = 1
+
+
+def drawn_alike(first, second):
+    """Whether two images from png_pixels.rgba are the same size and no channel
+    of a pixel differs by more than the rounding."""
+    return first[:2] == second[:2] and all(abs(a - b) <= ROUNDING for a, b in zip(first[2], second[2]))
 
 
 def ico_entries(blob):
@@ -53,8 +63,8 @@ class IconTest(unittest.TestCase):
                 with self.subTest(png=png):
                     committed = png_pixels.rgba((DATA / png).read_bytes())
                     self.assertEqual(committed[:2], (size, size))
-                    same = png_pixels.rgba((drawn / png).read_bytes()) == committed
-                    self.assertTrue(same, f"data/{png} is stale: run data/make_icons.py")
+                    alike = drawn_alike(png_pixels.rgba((drawn / png).read_bytes()), committed)
+                    self.assertTrue(alike, f"data/{png} is stale: run data/make_icons.py")
 
 
 if __name__ == "__main__":

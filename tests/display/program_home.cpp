@@ -3,13 +3,17 @@
 #include "platform/webkit/process_tree.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -41,6 +45,39 @@ void remove_without_throwing(const std::filesystem::path& folder)
     std::cerr << "test: " << folder << " stays: " << error.message() << "\n";
 }
 
+// Where a desktop keeps its sockets and the sandbox its bookkeeping: in
+// /tmp, whatever the home, since a socket's path holds at most 107 bytes and
+// the browser's bus proxies lie three folders down. A death test's child
+// runs the program again and shares the folder its parent made.
+constexpr const char* shared_runtime = "WENDARO_TEST_RUNTIME";
+const std::filesystem::path runtime_folders = "/tmp";
+constexpr std::string_view runtime_prefix = "wendaro-runtime-";
+
+// A run that ended abruptly (the runaway guard) leaves its folder behind;
+// the next run removes those whose process is gone.
+void remove_runtime_folders_left()
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime_folders, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(runtime_prefix)) continue;
+        const std::string pid = name.substr(runtime_prefix.size());
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) remove_without_throwing(entry.path());
+    }
+}
+
+std::optional<std::filesystem::path> make_runtime_folder()
+{
+    if (std::getenv(shared_runtime)) return std::nullopt;
+    remove_runtime_folders_left();
+    const std::filesystem::path folder = runtime_folders / (std::string(runtime_prefix) + std::to_string(getpid()));
+    remove_without_throwing(folder);
+    if (mkdir(folder.c_str(), 0700) != 0) throw std::runtime_error("test: no runtime folder " + folder.string());
+    setenv(shared_runtime, folder.c_str(), 1);
+    return folder;
+}
+
 } // namespace
 
 void end_started_processes()
@@ -54,15 +91,13 @@ void end_started_processes()
             std::this_thread::sleep_for(5ms);
 }
 
-ProgramHome::ProgramHome(const std::filesystem::path& home) : m_home(home), m_runtime(home.string() + "-runtime")
+ProgramHome::ProgramHome(const std::filesystem::path& home) : m_home(home)
 {
-    std::filesystem::remove_all(m_home);
+    remove_without_throwing(m_home);
     std::filesystem::create_directories(m_home);
     setenv("HOME", m_home.c_str(), 1);
-    // Where a desktop keeps its sockets and the sandbox its bookkeeping.
-    std::filesystem::create_directories(m_runtime);
-    std::filesystem::permissions(m_runtime, std::filesystem::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
+    m_runtime = make_runtime_folder();
+    setenv("XDG_RUNTIME_DIR", std::getenv(shared_runtime), 1);
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         unsetenv(variable);
 }
@@ -70,8 +105,8 @@ ProgramHome::ProgramHome(const std::filesystem::path& home) : m_home(home), m_ru
 ProgramHome::~ProgramHome()
 {
     end_started_processes();
+    if (m_runtime) remove_without_throwing(*m_runtime);
     remove_without_throwing(m_home);
-    remove_without_throwing(m_runtime);
 }
 
 } // namespace wendaro::testing

@@ -1,11 +1,12 @@
-// A home of a run's own for a program with windows: HOME, the runtime folder
-// and the XDG folders in fresh folders, so that a run can tell what the
-// program writes and keeps nothing. At its end the processes the run
+// A home of a run's own for a program with windows: HOME and the XDG folders
+// in a fresh folder, so that a run can tell what the program writes and keeps
+// nothing, and a runtime folder of its own. At its end the processes the run
 // started (WebKit's, which may still write their caches) are ended first,
 // and then the folders go, without throwing.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace wendaro::testing {
 
@@ -18,7 +19,9 @@ public:
 
 private:
     std::filesystem::path m_home;
-    std::filesystem::path m_runtime;
+    // The runtime folder this run made; none where it runs in its parent's
+    // (a death test's child).
+    std::optional<std::filesystem::path> m_runtime;
 };
 
 // Ends every process that this one started, and theirs, and waits until

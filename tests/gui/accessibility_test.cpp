@@ -4,6 +4,7 @@
 #include "tests/support/main_loop.h"
 
 #include <gtest/gtest.h>
+#include <webkit/webkit.h>
 
 #include <memory>
 #include <string>
@@ -35,6 +36,19 @@ protected:
     std::unique_ptr<Form1Window> window = std::make_unique<Form1Window>(sleeper, random);
 };
 
+// The role that WebKit gives a view of its own, which the window leaves
+// alone: the page inside speaks for itself.
+GtkAccessibleRole webkit_own_role()
+{
+    WebKitNetworkSession* const session = webkit_network_session_new_ephemeral();
+    GtkWidget* const view =
+        GTK_WIDGET(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, nullptr)));
+    const GtkAccessibleRole role = gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(view));
+    g_object_unref(view);
+    g_object_unref(session);
+    return role;
+}
+
 // Empty when part's property holds value; else what it holds instead.
 template <typename Value> std::string mismatch_of(Gtk::Widget& part, GtkAccessibleProperty property, Value value)
 {
@@ -53,8 +67,7 @@ TEST_F(AccessibilityTest, EveryControlTellsAScreenReaderWhatItIs)
         GtkAccessibleRole role;
     } controls[] = {
         {"Text1", GTK_TYPE_DRAWING_AREA, "Page source", GTK_ACCESSIBLE_ROLE_TEXT_BOX},
-        // WebKit's own role: the page inside speaks for itself.
-        {"WebBrowser1", GTK_TYPE_WIDGET, "Web page", GTK_ACCESSIBLE_ROLE_WIDGET},
+        {"WebBrowser1", GTK_TYPE_WIDGET, "Web page", webkit_own_role()},
         {"Text2", GTK_TYPE_ENTRY, "Start address", GTK_ACCESSIBLE_ROLE_TEXT_BOX},
         {"Play", GTK_TYPE_BUTTON, "Play", GTK_ACCESSIBLE_ROLE_BUTTON},
         {"Frame1", GTK_TYPE_WIDGET, "Wendaro", GTK_ACCESSIBLE_ROLE_GROUP},

@@ -80,8 +80,8 @@ class Lookout {
 public:
     explicit Lookout(pid_t server) : m_server(server)
     {
-        m_beat = g_timeout_add_seconds(
-            1, +[](gpointer lookout) { return static_cast<Lookout*>(lookout)->beat(); }, this);
+        m_beat =
+            g_timeout_add_seconds(1, +[](gpointer lookout) { return static_cast<Lookout*>(lookout)->beat(); }, this);
         m_thread = std::thread([this] { watch(); });
     }
 

@@ -116,31 +116,19 @@ const HostileCase hostile_cases[] = {
          return std::optional<Fetched>({hundred_thousand_links_page(), numbered("http://127.0.0.1/many/", 100'000)});
      }},
     {"ThirtyMegabytesOnOneLine", Where::raw_server, [](Connection& c) { serve_page(c, thirty_megabyte_line()); },
-     [] {
-         return std::optional<Fetched>({thirty_megabyte_line(), {"http://127.0.0.1/far"}});
-     }},
+     [] { return std::optional<Fetched>({thirty_megabyte_line(), {"http://127.0.0.1/far"}}); }},
     {"FortyMegabytesOverTheCap", Where::raw_server, [](Connection& c) { serve_page(c, forty_megabyte_page()); }, fails},
     {"UnclosedMegabyteTag", Where::raw_server, [](Connection& c) { serve_page(c, unclosed_run_page()); },
-     [] {
-         return std::optional<Fetched>({unclosed_run_page(), {"http://127.0.0.1/before"}});
-     }},
+     [] { return std::optional<Fetched>({unclosed_run_page(), {"http://127.0.0.1/before"}}); }},
     {"InvalidUtf8ReadAsWindows1252", Where::raw_server, [](Connection& c) { serve_page(c, latin_page); },
-     [] {
-         return std::optional<Fetched>({std::string(latin_text), {"http://127.0.0.1/caf\u00e9"}});
-     }},
+     [] { return std::optional<Fetched>({std::string(latin_text), {"http://127.0.0.1/caf\u00e9"}}); }},
     {"InvalidUtf8DeclaredUtf8", Where::raw_server,
      [](Connection& c) { serve_page(c, bad_utf8_page, "text/html; charset=utf-8"); },
-     [] {
-         return std::optional<Fetched>({std::string(bad_utf8_text), {"http://127.0.0.1/a\ufffd"}});
-     }},
+     [] { return std::optional<Fetched>({std::string(bad_utf8_text), {"http://127.0.0.1/a\ufffd"}}); }},
     {"NulBytes", Where::raw_server, [](Connection& c) { serve_page(c, nul_page); },
-     [] {
-         return std::optional<Fetched>({std::string(nul_text), {"http://127.0.0.1/n\ufffdul"}});
-     }},
+     [] { return std::optional<Fetched>({std::string(nul_text), {"http://127.0.0.1/n\ufffdul"}}); }},
     {"Utf16WithByteOrderMark", Where::raw_server, [](Connection& c) { serve_page(c, utf16le_with_bom(utf16_text)); },
-     [] {
-         return std::optional<Fetched>({std::string(utf16_text), {"http://127.0.0.1/sixteen"}});
-     }},
+     [] { return std::optional<Fetched>({std::string(utf16_text), {"http://127.0.0.1/sixteen"}}); }},
     {"AddressesWithBreaksSpacesAndScript", Where::raw_server, [](Connection& c) { serve_page(c, odd_addresses_page); },
      [] {
          return std::optional<Fetched>({std::string(odd_addresses_page),

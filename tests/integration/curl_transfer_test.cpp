@@ -4,6 +4,7 @@
 #include "tests/support/loopback_socket.h"
 #include "tests/support/pages.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -129,22 +130,24 @@ TEST_F(CurlTransferTest, ReturnsTheBodyAsText)
     }
 }
 
+// The reason is the transfer's own words, or libcurl's for its error, as
+// the release's libcurl words it.
 TEST_F(CurlTransferTest, FailsWithTheReasonAndTheAddress)
 {
     struct Case {
         std::string target;
-        const char* reason;
+        std::string reason;
     } cases[] = {
-        {address("/to-file"), "Unsupported protocol"},
-        {address("/to-ftp"), "Unsupported protocol"},
-        {address("/hop/11"), "redirects"},
+        {address("/to-file"), curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL)},
+        {address("/to-ftp"), curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL)},
+        {address("/hop/11"), curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)},
         {address("/missing-empty"), "HTTP 404 without a body"},
         {address("/over-limit"), "larger than 1000 bytes"},
         {address("/gzip-over-limit"), "larger than 1000 bytes"},
-        {address("/slow"), "Timeout"},
-        {m_refusing.address("/"), "Couldn't connect"},
-        {m_secure.address("/page"), "certificate"},
-        {"ftp://127.0.0.1/", "Unsupported protocol"},
+        {address("/slow"), curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)},
+        {m_refusing.address("/"), curl_easy_strerror(CURLE_COULDNT_CONNECT)},
+        {m_secure.address("/page"), curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION)},
+        {"ftp://127.0.0.1/", curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);

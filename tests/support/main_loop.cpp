@@ -28,8 +28,7 @@ bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds 
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const guint interval = wake_up == Wake::often ? poll_ms : static_cast<guint>(limit.count());
-    const guint wake = g_timeout_add(
-        interval, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint wake = g_timeout_add(interval, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     bool held = done();
     while (!held && std::chrono::steady_clock::now() < deadline) {
         g_main_context_iteration(nullptr, TRUE);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -94,6 +95,42 @@ TEST(TextBuffer, IndexesTheLineStartsThatAByteByByteReadingFinds)
     breaks.assign(std::string(100'000, '\n'));
     EXPECT_EQ(breaks.line_count(), 100'001u);
     EXPECT_EQ(breaks.line_of(99'999), 99'999u);
+}
+
+// The code points that start in bytes [from, to), and their offsets, read
+// byte by byte.
+std::vector<std::size_t> naive_code_point_starts(const std::string& text, std::size_t from, std::size_t to)
+{
+    std::vector<std::size_t> starts;
+    for (std::size_t i = from; i < to; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    return starts;
+}
+
+// Counted sixteen bytes at a time and by the byte at the ends, over texts
+// of all lengths, from and to every boundary.
+TEST(TextBuffer, CountsAndFindsCodePointsAsAByteByByteReadingDoes)
+{
+    const std::string pieces[] = {"a", "\r\n", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "0123456789abcdef"};
+    std::mt19937 random(3);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int n = std::uniform_int_distribution<int>(0, 40)(random); n > 0; --n)
+            text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
+        SCOPED_TRACE(::testing::PrintToString(text));
+        TextBuffer buffer;
+        buffer.assign(text);
+        const std::vector<std::size_t> starts = naive_code_point_starts(text, 0, text.size());
+        const std::size_t from =
+            starts.empty() ? 0 : starts[std::uniform_int_distribution<std::size_t>(0, starts.size() - 1)(random)];
+        const std::size_t to = std::max(
+            from, boundary_before(buffer, std::uniform_int_distribution<std::size_t>(from, text.size())(random)));
+        ASSERT_EQ(buffer.code_points(0, text.size()), starts.size());
+        ASSERT_EQ(buffer.code_points(from, to), naive_code_point_starts(text, from, to).size());
+        const std::vector<std::size_t> after = naive_code_point_starts(text, from, text.size());
+        for (std::size_t count = 0; count <= after.size(); ++count)
+            ASSERT_EQ(buffer.after_code_points(from, count), count < after.size() ? after[count] : text.size());
+    }
 }
 
 // The page goes into the buffer as it came, and what the buffer shared stays

@@ -133,5 +133,43 @@ TEST_F(TextEditorTest, AroundTheCaretStaysInItsLine)
     EXPECT_EQ(editor.buffer().text().substr(whole.from, whole.to - whole.from), "\xC3\xA9\xC3\xA9qrst");
 }
 
+// What an observer hears: the bytes about to go as they still stand, and
+// those that came as they then stand.
+class RecordingObserver : public TextEditor::Observer {
+public:
+    explicit RecordingObserver(const TextEditor& editor) : m_editor(editor) {}
+    void replacing(std::size_t from, std::size_t to) override
+    {
+        heard.push_back("- " + std::to_string(from) + " " + m_editor.buffer().text().substr(from, to - from));
+    }
+    void replaced(std::size_t from, std::size_t inserted) override
+    {
+        heard.push_back("+ " + std::to_string(from) + " " + m_editor.buffer().text().substr(from, inserted));
+    }
+    std::vector<std::string> heard;
+
+private:
+    const TextEditor& m_editor;
+};
+
+TEST_F(TextEditorTest, TellsItsObserverOfEveryChangeBeforeAndAfter)
+{
+    RecordingObserver observer(editor);
+    editor.set_observer(&observer);
+    editor.move(Motion::Down, false);
+    editor.insert("x");
+    editor.move(Motion::Right, true);
+    editor.insert("\xE2\x82\xAC");
+    editor.erase(Motion::Left);
+    editor.move(Motion::LineEnd, false);
+    editor.erase(Motion::Right);
+    editor.set_text("new");
+    editor.set_observer(nullptr);
+    editor.insert("unheard");
+    EXPECT_EQ(observer.heard,
+              (std::vector<std::string>{"- 5 ", "+ 5 x", "- 6 t", "+ 6 \xE2\x82\xAC", "- 6 \xE2\x82\xAC", "+ 6 ",
+                                        "- 9 \n", "+ 9 ", "- 0 one\r\nxw\xC3\xA9three", "+ 0 new"}));
+}
+
 } // namespace
 } // namespace wendaro::testing

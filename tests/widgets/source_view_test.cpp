@@ -214,8 +214,8 @@ TEST_F(SourceViewTest, HorizontalRangeReachesTheEndOfATenMegabyteLine)
     EXPECT_GT(v->get_upper(), v->get_page_size());
 }
 
-// However a character is measured, from the font, in one layout with others
-// or as a box of hex digits, its advance is the width Pango gives it alone.
+// However a character is measured, from the font, shaped by Pango or as a
+// box of hex digits, its advance is the width Pango gives it alone.
 TEST_F(SourceViewTest, AdvancesAreThoseOfEachCharacterLaidOutAlone)
 {
     const auto context = view.text_area().get_pango_context();
@@ -225,10 +225,6 @@ TEST_F(SourceViewTest, AdvancesAreThoseOfEachCharacterLaidOutAlone)
     std::vector<gunichar> characters;
     for (gunichar c = 0x20; c < 0x10FFFF; c += c < 0x3000 ? 1 : 61)
         if (c < 0xD800 || c > 0xDFFF) characters.push_back(c);
-    Glib::ustring text;
-    for (const gunichar c : characters)
-        text += c;
-    advances.measure_all(text.raw());
     const auto alone = plain_layout(context, font);
     int mismatches = 0;
     for (const gunichar c : characters) {
