@@ -124,7 +124,8 @@ struct CurlTransfer::Handle {
     std::array<char, CURL_ERROR_SIZE> error{};
     ConnectionReach reach;
 
-    explicit Handle(std::shared_ptr<const AddressSpaces> spaces) : easy(curl_easy_init()), reach(std::move(spaces))
+    Handle(std::shared_ptr<const AddressSpaces> spaces, std::shared_ptr<const Resolver> resolver)
+        : easy(curl_easy_init()), reach(std::move(spaces), std::move(resolver), environment_proxy_hosts())
     {
         if (easy == nullptr) throw TransferError("transfer: libcurl cannot make a handle");
     }
@@ -133,11 +134,12 @@ struct CurlTransfer::Handle {
     Handle& operator=(const Handle&) = delete;
 };
 
-CurlTransfer::CurlTransfer(TransferSettings settings, std::shared_ptr<const AddressSpaces> spaces)
+CurlTransfer::CurlTransfer(TransferSettings settings, std::shared_ptr<const AddressSpaces> spaces,
+                           std::shared_ptr<const Resolver> resolver)
     : m_settings(settings)
 {
     init_curl_once();
-    m_handle = std::make_unique<Handle>(std::move(spaces));
+    m_handle = std::make_unique<Handle>(std::move(spaces), std::move(resolver));
     CURL* easy = m_handle->easy;
     set_option(easy, CURLOPT_ERRORBUFFER, m_handle->error.data());
     set_option(easy, CURLOPT_WRITEFUNCTION, &on_body);

@@ -1,6 +1,7 @@
 // The transfer adapter: one synchronous fetch of a page's body as text.
 #pragma once
 
+#include "platform/system/system_resolver.h"
 #include "walk/address_space.h"
 #include "walk/browser_request.h"
 #include "walk/platform.h"
@@ -32,8 +33,11 @@ struct TransferSettings {
 // so that a fetch can reuse the connection of the one before.
 class CurlTransfer final : public BrowserlikeTransfer {
 public:
+    // resolver finds the proxies that the environment names, where libcurl
+    // connects instead of to the page.
     explicit CurlTransfer(TransferSettings settings = {},
-                          std::shared_ptr<const AddressSpaces> spaces = std::make_shared<AddressSpaces>());
+                          std::shared_ptr<const AddressSpaces> spaces = std::make_shared<AddressSpaces>(),
+                          std::shared_ptr<const Resolver> resolver = std::make_shared<SystemResolver>());
     ~CurlTransfer() override;
 
     // The space of the page that the fetches from now on are for: none

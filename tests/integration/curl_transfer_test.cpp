@@ -1,3 +1,4 @@
+#include "platform/fetch/connection_reach.h"
 #include "platform/fetch/curl_transfer.h"
 #include "tests/doubles/network_doubles.h"
 #include "tests/support/loopback_site.h"
@@ -7,6 +8,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -298,6 +300,49 @@ TEST_F(TransferReachTest, RefusesARequestOnAConnectionKeptFromBefore)
     ASSERT_EQ(fetched(std::nullopt, m_lan.address("/page")), "at home");
     EXPECT_TRUE(refused(fetched(AddressSpace::public_network, m_lan.address("/page"))));
     EXPECT_EQ(lan_requests(), 1);
+}
+
+// A proxy that the environment names is the user's own: libcurl connects
+// to it instead of to the page, wherever it lies, and asks it for the page.
+TEST(TransferProxyTest, ConnectsToTheProxyThatTheEnvironmentNamesWhereverItLies)
+{
+    LoopbackSite proxy{Scheme::http, "127.0.0.3"};
+    proxy.fallback([](const httplib::Request&, httplib::Response& response) {
+        response.set_content("through the proxy", "text/plain");
+    });
+    unsetenv("no_proxy");
+    unsetenv("NO_PROXY");
+    setenv("http_proxy", proxy.address("").c_str(), 1);
+    CurlTransfer transfer{TransferSettings{.request_timeout = 5s, .connect_timeout = 5s},
+                          std::make_shared<LoopbackAsElsewhere>()};
+    transfer.fetch_within(AddressSpace::public_network);
+    EXPECT_EQ(transfer.OpenURL("http://127.0.0.2:9/page"), "through the proxy");
+    unsetenv("http_proxy");
+    ASSERT_EQ(proxy.requests().size(), 1U);
+}
+
+TEST(TransferProxyTest, NamesTheHostsOfTheProxiesThatLibcurlTakesFromTheEnvironment)
+{
+    struct Case {
+        const char* variable;
+        const char* value;
+        std::vector<std::string> hosts;
+    } cases[] = {
+        {"http_proxy", "http://proxy.lan:3128", {"proxy.lan"}},
+        {"https_proxy", "user:secret@10.0.0.1:8080", {"10.0.0.1"}},
+        {"ALL_PROXY", "socks5://[fd00::1]:1080/", {"fd00::1"}},
+        // libcurl takes no HTTP_PROXY from the environment: a web server's
+        // client could set it through its Proxy header.
+        {"HTTP_PROXY", "http://proxy.lan:3128", {}},
+    };
+    for (const char* variable : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "HTTP_PROXY"})
+        unsetenv(variable);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.variable);
+        setenv(test.variable, test.value, 1);
+        EXPECT_EQ(environment_proxy_hosts(), test.hosts);
+        unsetenv(test.variable);
+    }
 }
 
 } // namespace
