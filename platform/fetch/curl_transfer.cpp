@@ -2,6 +2,7 @@
 
 #include "platform/fetch/connection_reach.h"
 #include "platform/fetch/text_decoding.h"
+#include "platform/text/readable_text.h"
 
 #include <curl/curl.h>
 
@@ -28,6 +29,11 @@ template <typename Value> void set_option(CURL* easy, CURLoption option, Value v
     if (code != CURLE_OK)
         throw TransferError(std::string("transfer: libcurl refuses a setting: ") + curl_easy_strerror(code));
 }
+
+// libcurl sends no request of 1 MiB or more; an address that long cannot be
+// asked for, and each of libcurl's copies of it on the way to saying so
+// holds megabytes.
+constexpr std::size_t address_limit = std::size_t{1} << 20;
 
 // What one fetch has received so far.
 struct Download {
@@ -169,6 +175,9 @@ std::string CurlTransfer::OpenURL(std::string_view address)
 
 std::string CurlTransfer::OpenURL(std::string_view address, const BrowserRequest& request)
 {
+    if (address.size() >= address_limit)
+        throw TransferError("transfer: cannot fetch " + std::string(readable_part(address)) + "...: its address of " +
+                            std::to_string(address.size()) + " bytes is longer than a request can be");
     const std::string url(address);
     const HeaderList headers = request_headers(request);
     Download download{.easy = m_handle->easy, .body = {}, .limit = m_settings.body_limit};
@@ -191,8 +200,8 @@ std::string CurlTransfer::OpenURL(std::string_view address, const BrowserRequest
 
 std::string CurlTransfer::failure_message(int code, std::string_view address) const
 {
-    std::string message =
-        "transfer: cannot fetch " + std::string(address) + ": " + curl_easy_strerror(static_cast<CURLcode>(code));
+    std::string message = "transfer: cannot fetch ";
+    message.append(address).append(": ").append(curl_easy_strerror(static_cast<CURLcode>(code)));
     if (m_handle->error[0] != '\0') message += std::string(" (") + m_handle->error.data() + ")";
     return message;
 }

@@ -86,9 +86,16 @@ void PrintTo(const Row& row, std::ostream* out)
 
 // One word, as minified text can be: the browser takes its time to lay it
 // out. Past the limit the page says the same in a comment, which costs the
-// browser less.
-const std::string big_text(30'000'000, 'x');
-const std::string huge_text(std::size_t{33} << 20, 'x');
+// browser less. Made by the row that serves it, not by every test's process.
+std::string big_text()
+{
+    return std::string(30'000'000, 'x');
+}
+
+std::string huge_text()
+{
+    return std::string(std::size_t{33} << 20, 'x');
+}
 
 const Row rows[] = {
     {"AlertsInALoop",
@@ -207,7 +214,7 @@ const Row rows[] = {
      {},
      {{"/to-secure", 1}}},
     {"ThirtyMegabytesOnOneLine",
-     [](Sites& sites) { sites.plain.page("/big", sites.page("/big", {"/endless"}, "<p>" + big_text + "</p>")); },
+     [](Sites& sites) { sites.plain.page("/big", sites.page("/big", {"/endless"}, "<p>" + big_text() + "</p>")); },
      "/big",
      {0.999F},
      {"/endless"},
@@ -218,7 +225,7 @@ const Row rows[] = {
     {"APagePastTheTransfersLimit",
      [](Sites& sites) {
          sites.plain.page("/to-huge", sites.page("/to-huge", {"/endless", "/huge"}));
-         sites.plain.page("/huge", sites.page("/huge", {"/decoy"}, "<!--" + huge_text + "-->"));
+         sites.plain.page("/huge", sites.page("/huge", {"/decoy"}, "<!--" + huge_text() + "-->"));
      },
      "/to-huge",
      {0.999F, 0.0F},

@@ -180,6 +180,19 @@ protected:
     // fetch's way the body as it came, with room to grow, and as text.
     std::size_t texts_held() const { return 5 * start_page.size(); }
 
+    // What WebKit holds of the link it loads, in its own allocator: the
+    // address escaped, copied into its request, its navigation, its history
+    // and on the way to each, some in builders of twice and three times the
+    // size (seen: 17 copies of 6 MB and a dozen of 11 to 18 MB over the walk
+    // of joined emoji). Room for twenty at once.
+    std::size_t browsers_copies() const
+    {
+        const std::string& path = paths[GetParam()];
+        const auto escaped_bytes =
+            std::count_if(path.begin(), path.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+        return 20 * (path.size() + 2 * static_cast<std::size_t>(escaped_bytes));
+    }
+
     void serve(Connection& connection)
     {
         const std::string path = unescaped(connection.path());
@@ -229,8 +242,8 @@ protected:
 TEST_P(LongLinksPageTest, DrawsOnWithBoundedMemoryAndTheBrowserGetsTheWholeAddress)
 {
     const std::size_t picked = GetParam();
-    const RunawayGuard guard(own_resident_bytes(getpid()) + texts_held() + (std::size_t{200} << 20), 100s,
-                             RunawayGuard::Watched::program_alone);
+    const RunawayGuard guard(own_resident_bytes(getpid()) + texts_held() + browsers_copies() + (std::size_t{200} << 20),
+                             100s, RunawayGuard::Watched::program_alone);
     widget_named<Gtk::Entry>(*window, "Text2").set_text(server.url("/start"));
     click(widget_named<Gtk::Widget>(*window, "Play"));
     ASSERT_TRUE(iterate_until([&] { return m_endless_requested && caption() == status::redirecting; }, 60s))

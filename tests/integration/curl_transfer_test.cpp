@@ -159,6 +159,19 @@ TEST_F(CurlTransferTest, FailsWithTheReasonAndTheAddress)
     }
 }
 
+// libcurl could not ask for it; the message names the address by its start
+// and its length, and holds no copy of the whole.
+TEST_F(CurlTransferTest, RefusesAnAddressTooLongToAskForByItsStart)
+{
+    const std::string start = address("/long/");
+    const std::string target = start + std::string((std::size_t{1} << 20) - start.size(), 'x');
+    const std::string message = failure_of(m_transfer, target);
+    EXPECT_NE(message.find("its address of 1048576 bytes is longer than a request can be"), std::string::npos)
+        << message.substr(0, 2000);
+    EXPECT_NE(message.find(start), std::string::npos);
+    EXPECT_LT(message.size(), 2000U);
+}
+
 // The browser's request, with the cookies it would send to the first host.
 BrowserRequest browsers_request()
 {
