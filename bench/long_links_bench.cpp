@@ -5,11 +5,10 @@
 // that the browser itself sets: a bare WebKitWebView in a shown window asked
 // to load the same addresses, one after another.
 #include "app/window/form1_window.h"
-#include "app/window/wendaro_application.h"
+#include "bench/window_bench.h"
 #include "platform/system/thread_sleeper.h"
 #include "platform/webkit/process_tree.h"
 #include "tests/display/bare_view.h"
-#include "tests/display/program_home.h"
 #include "tests/display/widgets.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/raw_socket_server.h"
@@ -23,9 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -146,15 +143,6 @@ private:
     ThreadSleeper m_sleeper;
 };
 
-class SeededRandom final : public RandomSource {
-public:
-    void reseed() override {}
-    float draw() override { return static_cast<float>(m_engine() >> 8) / static_cast<float>(1 << 24); }
-
-private:
-    std::mt19937 m_engine{20270103};
-};
-
 // Each step's end as the window shows it, and each frame painted: the
 // longest wait from the one to the next.
 class FramesAfterSteps {
@@ -202,10 +190,9 @@ void long_links_window_walk(benchmark::State& state)
     for (auto _ : state) {
         web->forget();
         ShortPause sleeper;
-        SeededRandom random;
+        SeededRandom random(20270103);
         Form1Window window(sleeper, random);
-        window.present();
-        testing::iterate_until([&] { return window.get_child()->get_width() > 0; });
+        present_laid_out(window);
         const FramesAfterSteps frames(window);
         testing::widget_named<Gtk::Entry>(window, "Text2").set_text(web->start());
         const std::size_t heap_before = heap_in_use();
@@ -263,19 +250,7 @@ BENCHMARK(long_links_browser_floor)->Iterations(1)->UseRealTime()->Unit(benchmar
 
 } // namespace wendaro::bench
 
-// The browser keeps nothing of its own here: a home of the run's own, gone
-// at its end.
 int main(int argc, char** argv)
 {
-    const wendaro::testing::ProgramHome home(std::filesystem::temp_directory_path() /
-                                             ("wendaro-bench-home-" + std::to_string(getpid())));
-    wendaro::start_toolkit();
-    benchmark::Initialize(&argc, argv);
-    {
-        wendaro::bench::LongLinksWeb web;
-        wendaro::bench::web = &web;
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    return 0;
+    return wendaro::bench::run_over_a_web_of_its_own(argc, argv, wendaro::bench::web);
 }

@@ -6,7 +6,7 @@
 // the navigation may go ahead, and to the request's arrival at the server.
 // (The window shows the step's last status text a moment after the step.)
 #include "app/window/form1_window.h"
-#include "app/window/wendaro_application.h"
+#include "bench/window_bench.h"
 #include "platform/system/clock_random.h"
 #include "platform/system/thread_sleeper.h"
 #include "tests/display/widgets.h"
@@ -194,9 +194,5 @@ BENCHMARK(queued_act_to_navigation)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
-    wendaro::start_toolkit();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return wendaro::bench::run_in_a_home_of_its_own(argc, argv, [] { benchmark::RunSpecifiedBenchmarks(); });
 }

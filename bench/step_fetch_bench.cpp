@@ -6,23 +6,20 @@
 // site that the browser was shown and that gave it cookies. The session
 // holds those alone, or beside 20,000 of 1,000 other hosts, as after a day's
 // walk. One iteration of many fetches, each timed; its time is their median.
-#include "app/window/wendaro_application.h"
 #include "bench/served_pages.h"
 #include "bench/texts.h"
+#include "bench/window_bench.h"
 #include "platform/fetch/curl_transfer.h"
 #include "platform/hold/main_loop_hold.h"
 #include "platform/webkit/webkit_browser.h"
-#include "tests/display/program_home.h"
 #include "tests/support/loopback_site.h"
 #include "tests/support/main_loop.h"
 
 #include <benchmark/benchmark.h>
 #include <libsoup/soup.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -133,10 +130,6 @@ void held_fetch_reading_cookies(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    const wendaro::testing::ProgramHome home(std::filesystem::temp_directory_path() /
-                                             ("wendaro-bench-home-" + std::to_string(getpid())));
-    wendaro::start_toolkit();
-    benchmark::Initialize(&argc, argv);
     for (const auto& [name, run] :
          {std::pair{"held_fetch", &wendaro::bench::held_fetch},
           std::pair{"held_fetch_reading_cookies", &wendaro::bench::held_fetch_reading_cookies}})
@@ -147,7 +140,5 @@ int main(int argc, char** argv)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return wendaro::bench::run_in_a_home_of_its_own(argc, argv, [] { benchmark::RunSpecifiedBenchmarks(); });
 }

@@ -8,10 +8,9 @@
 // clock. The pause is shorter than the program's second so that a few
 // hundred steps take a minute (see bench/README.md).
 #include "app/window/form1_window.h"
-#include "app/window/wendaro_application.h"
+#include "bench/window_bench.h"
 #include "platform/system/thread_sleeper.h"
 #include "tests/display/bare_view.h"
-#include "tests/display/program_home.h"
 #include "tests/display/widgets.h"
 #include "tests/support/loopback_site.h"
 #include "tests/support/main_loop.h"
@@ -24,7 +23,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -229,16 +227,6 @@ private:
     ThreadSleeper m_sleeper;
 };
 
-// Its own seeded draws, so that runs walk the same way.
-class SeededRandom final : public RandomSource {
-public:
-    void reseed() override {}
-    float draw() override { return static_cast<float>(m_engine() >> 8) / static_cast<float>(1 << 24); }
-
-private:
-    std::mt19937 m_engine{20261219};
-};
-
 // Each transfer's answer, and from its end to the browser's next request
 // for a page, less the pause.
 std::vector<double> step_overheads(const std::vector<PageRequest>& requests)
@@ -262,10 +250,9 @@ void window_step_overhead(benchmark::State& state)
     for (auto _ : state) {
         web->forget();
         ShortPause sleeper;
-        SeededRandom random;
+        SeededRandom random(20261219);
         Form1Window window(sleeper, random);
-        window.present();
-        testing::iterate_until([&] { return window.get_child()->get_width() > 0; });
+        present_laid_out(window);
         testing::widget_named<Gtk::Entry>(window, "Text2").set_text(web->address(0));
         testing::widget_named<Gtk::Button>(window, "Play").activate();
         testing::iterate_until([] { return web->pages_answered() > steps + warm_up; }, 10min,
@@ -282,19 +269,7 @@ BENCHMARK(window_step_overhead)->Iterations(1)->UseManualTime()->Unit(benchmark:
 
 } // namespace wendaro::bench
 
-// The browser keeps nothing of its own here: a home of the run's own, gone
-// at its end.
 int main(int argc, char** argv)
 {
-    const wendaro::testing::ProgramHome home(std::filesystem::temp_directory_path() /
-                                             ("wendaro-bench-home-" + std::to_string(getpid())));
-    wendaro::start_toolkit();
-    benchmark::Initialize(&argc, argv);
-    {
-        wendaro::bench::TimedWeb web;
-        wendaro::bench::web = &web;
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    return 0;
+    return wendaro::bench::run_over_a_web_of_its_own(argc, argv, wendaro::bench::web);
 }
